@@ -1,0 +1,159 @@
+#include "piecetext.h"
+
+#include <algorithm>
+
+namespace quillet {
+
+PieceText::PieceText(QString text)
+{
+    if (text.isEmpty())
+        return;
+    m_length = text.size();
+    m_buffers.push_back(std::make_shared<QString>(std::move(text)));
+    m_pieces.push_back({ 0, 0, m_length });
+}
+
+QStringView PieceText::view(const Piece& piece) const
+{
+    return QStringView(*m_buffers[static_cast<std::size_t>(piece.buffer)])
+        .mid(piece.start, piece.length);
+}
+
+PieceText::Location PieceText::locate(qsizetype position) const
+{
+    qsizetype start = 0;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        if (position < start + m_pieces[i].length)
+            return { i, position - start };
+        start += m_pieces[i].length;
+    }
+    return { m_pieces.size(), 0 };
+}
+
+QChar PieceText::at(qsizetype position) const
+{
+    const Location where = locate(position);
+    if (where.piece >= m_pieces.size())
+        return {};
+    return view(m_pieces[where.piece]).at(where.offset);
+}
+
+QString PieceText::mid(qsizetype position, qsizetype count) const
+{
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    count = std::clamp<qsizetype>(count, 0, m_length - position);
+    QString result;
+    result.reserve(count);
+    forEachRun(position, count, [&](QStringView run) { result.append(run); });
+    return result;
+}
+
+QString PieceText::toString() const
+{
+    if (m_pieces.size() == 1 && m_pieces.front().start == 0
+        && m_pieces.front().length == m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)]->size())
+        return *m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)];
+    return mid(0, m_length);
+}
+
+void PieceText::splitAt(qsizetype position, std::size_t& pieceIndex)
+{
+    const Location where = locate(position);
+    pieceIndex = where.piece;
+    if (where.piece >= m_pieces.size() || where.offset == 0)
+        return;
+    Piece& piece = m_pieces[where.piece];
+    const Piece tail { piece.buffer, piece.start + where.offset, piece.length - where.offset };
+    piece.length = where.offset;
+    m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(where.piece) + 1, tail);
+    pieceIndex = where.piece + 1;
+}
+
+int PieceText::appendBuffer()
+{
+    // The append buffer is shared with every copy of this text; appending never disturbs the
+    // characters a copy refers to.
+    if (m_appendBuffer < 0) {
+        m_buffers.push_back(std::make_shared<QString>());
+        m_appendBuffer = static_cast<int>(m_buffers.size()) - 1;
+    }
+    return m_appendBuffer;
+}
+
+void PieceText::replace(qsizetype position, qsizetype count, QStringView text)
+{
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    count = std::clamp<qsizetype>(count, 0, m_length - position);
+    if (count == 0 && text.isEmpty())
+        return;
+
+    std::size_t first = 0;
+    splitAt(position, first);
+    std::size_t last = 0;
+    splitAt(position + count, last);
+    m_pieces.erase(m_pieces.begin() + static_cast<std::ptrdiff_t>(first),
+        m_pieces.begin() + static_cast<std::ptrdiff_t>(last));
+    m_length -= count;
+
+    if (!text.isEmpty()) {
+        const int buffer = appendBuffer();
+        QString& store = *m_buffers[static_cast<std::size_t>(buffer)];
+        const qsizetype start = store.size();
+        store.append(text);
+        // Typing extends the piece that ends where the new characters begin.
+        if (first > 0) {
+            Piece& previous = m_pieces[first - 1];
+            if (previous.buffer == buffer && previous.start + previous.length == start) {
+                previous.length += text.size();
+                m_length += text.size();
+                return;
+            }
+        }
+        m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(first),
+            Piece { buffer, start, text.size() });
+        m_length += text.size();
+    }
+}
+
+bool PieceText::operator==(const PieceText& other) const
+{
+    if (m_length != other.m_length)
+        return false;
+    if (m_buffers == other.m_buffers && m_pieces.size() == other.m_pieces.size()
+        && std::equal(m_pieces.begin(), m_pieces.end(), other.m_pieces.begin(),
+            [](const Piece& a, const Piece& b) {
+                return a.buffer == b.buffer && a.start == b.start && a.length == b.length;
+            }))
+        return true;
+    // Compare run by run without building either text.
+    qsizetype position = 0;
+    bool equal = true;
+    forEachRun(0, m_length, [&](QStringView run) {
+        if (!equal)
+            return;
+        qsizetype offset = 0;
+        other.forEachRun(position, run.size(), [&](QStringView otherRun) {
+            if (equal && run.mid(offset, otherRun.size()) != otherRun)
+                equal = false;
+            offset += otherRun.size();
+        });
+        position += run.size();
+    });
+    return equal;
+}
+
+bool PieceText::operator==(QStringView other) const
+{
+    if (m_length != other.size())
+        return false;
+    qsizetype position = 0;
+    bool equal = true;
+    forEachRun(0, m_length, [&](QStringView run) {
+        if (equal && run != other.mid(position, run.size()))
+            equal = false;
+        position += run.size();
+    });
+    return equal;
+}
+
+} // namespace quillet

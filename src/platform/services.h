@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFont>
+#include <QString>
+#include <QUrl>
+
+#include "lockkeys.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace quillet {
+
+class Registry;
+class Printer;
+
+// Buttons and icons of a message box, added together as the program's message calls give them.
+namespace MessageButtons {
+enum : int {
+    Ok = 0,
+    YesNoCancel = 3,
+    YesNo = 4,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
+    DefaultButton2 = 256,
+};
+}
+
+// What the user answered in a message box.
+enum class MessageResult : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+// What a file dialog is set up with before it shows.
+struct FileDialogRequest
+{
+    QString filter; // description|pattern pairs, "|" separated
+    QString defaultExtension; // e.g. "*.txt"; empty for none
+    QString fileName; // the name the dialog starts with
+    bool confirmOverwrite = false;
+};
+
+// Everything the windows need from the desktop that a test must be able to answer instead.
+class Services
+{
+public:
+    virtual ~Services() = default;
+
+    // Empty title shows the application title.
+    virtual MessageResult messageBox(const QString& text, int buttons, const QString& title) = 0;
+    virtual void beep() = 0;
+
+    // The chosen full path, or nothing when the user cancelled.
+    virtual std::optional<QString> openFileName(const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> saveFileName(const FileDialogRequest& request) = 0;
+
+    // Shows the help window listing the commands and their keys.
+    virtual void showHelp() = 0;
+
+    virtual QDateTime now() = 0;
+    virtual LockKeys& lockKeys() = 0;
+
+    // The clipboard's plain text; empty when it holds none or cannot be read.
+    virtual QString clipboardText() = 0;
+    virtual void setClipboardText(const QString& text) = 0;
+
+    virtual bool openUrl(const QUrl& url) = 0;
+    virtual bool startProgram(const QString& path) = 0;
+
+    // The folder that holds the program (its settings folder lies inside it).
+    virtual QString programFolder() = 0;
+
+    // Ends the program at once.
+    virtual void endProgram(int exitCode) = 0;
+};
+
+} // namespace quillet

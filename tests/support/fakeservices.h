@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/services.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+#include <map>
+
+namespace quillet {
+
+class FakeLockKeys : public LockKeys
+{
+public:
+    bool isOn(LockKey key) const override;
+    void set(LockKey key, bool on);
+
+private:
+    std::map<LockKey, bool> m_states;
+};
+
+// Scripted desktop services: tests queue the answers and read back what the program showed.
+class FakeServices : public Services
+{
+public:
+    struct Message
+    {
+        QString text;
+        int buttons;
+        QString title;
+    };
+
+    MessageResult messageBox(const QString& text, int buttons, const QString& title) override;
+    void beep() override { ++beeps; }
+    std::optional<QString> openFileName(const FileDialogRequest& request) override;
+    std::optional<QString> saveFileName(const FileDialogRequest& request) override;
+    void showHelp() override { ++helpShown; }
+    QDateTime now() override { return clock; }
+    LockKeys& lockKeys() override { return locks; }
+    QString clipboardText() override { return clipboard; }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& path) override;
+    QString programFolder() override { return folder; }
+    void endProgram(int exitCode) override;
+
+    // Answers, taken in order; a message box with no queued answer answers Ok (or Cancel when
+    // Ok is not among its buttons), and a file dialog with none is cancelled.
+    QQueue<MessageResult> messageAnswers;
+    QQueue<std::optional<QString>> fileAnswers;
+
+    QList<Message> messages;
+    QList<FileDialogRequest> openRequests;
+    QList<FileDialogRequest> saveRequests;
+    QList<QUrl> openedUrls;
+    QStringList startedPrograms;
+    bool startProgramSucceeds = true;
+    int beeps = 0;
+    int helpShown = 0;
+    std::optional<int> endedWith;
+    QDateTime clock { QDate(2026, 3, 14), QTime(15, 9, 26) };
+    QString clipboard;
+    QString folder;
+    FakeLockKeys locks;
+};
+
+} // namespace quillet
