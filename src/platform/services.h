@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFont>
 #include <QString>
 #include <QUrl>
 
@@ -9,12 +8,7 @@
 
 #include <optional>
 
-class QWidget;
-
 namespace quillet {
-
-class Registry;
-class Printer;
 
 // Buttons and icons of a message box, added together as the program's message calls give them.
 namespace MessageButtons {
@@ -56,8 +50,8 @@ public:
     virtual std::optional<QString> openFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest& request) = 0;
 
-    // Shows the help window listing the commands and their keys.
-    virtual void showHelp() = 0;
+    // Shows a help window with the given rich text.
+    virtual void showHelp(const QString& title, const QString& html) = 0;
 
     virtual QDateTime now() = 0;
     virtual LockKeys& lockKeys() = 0;

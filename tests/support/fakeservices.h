@@ -35,7 +35,12 @@ public:
     void beep() override { ++beeps; }
     std::optional<QString> openFileName(const FileDialogRequest& request) override;
     std::optional<QString> saveFileName(const FileDialogRequest& request) override;
-    void showHelp() override { ++helpShown; }
+    void showHelp(const QString& title, const QString& html) override
+    {
+        helpTitle = title;
+        helpText = html;
+        ++helpShown;
+    }
     QDateTime now() override { return clock; }
     LockKeys& lockKeys() override { return locks; }
     QString clipboardText() override { return clipboard; }
@@ -58,6 +63,8 @@ public:
     bool startProgramSucceeds = true;
     int beeps = 0;
     int helpShown = 0;
+    QString helpTitle;
+    QString helpText;
     std::optional<int> endedWith;
     QDateTime clock { QDate(2026, 3, 14), QTime(15, 9, 26) };
     QString clipboard;

@@ -1,0 +1,168 @@
+// The File menu's document commands and the save-changes prompt.
+#include "quillet.h"
+
+#include "platform/busycursor.h"
+#include "platform/documentcodec.h"
+#include "platform/filereader.h"
+#include "platform/safefilewriter.h"
+#include "platform/services.h"
+#include "platform/textbox.h"
+
+namespace quillet {
+
+namespace {
+
+const QString FileFilter = QStringLiteral("All Files (*.*)|*.*|Text Documents (*.txt)|*.txt");
+const QString LineBreak = QStringLiteral("\r\n");
+constexpr qint16 AskBeforeOverwrite = 2;
+
+} // namespace
+
+void Quillet::setNewDocumentTitle()
+{
+    setWindowTitle(QStringLiteral("Orv Quillet - New Text Document"));
+}
+
+void Quillet::setFileTitle(const QString& path)
+{
+    setWindowTitle(QStringLiteral("Orv Quillet - ") + path);
+}
+
+void Quillet::showError(const QString& description)
+{
+    m_services.messageBox(description, MessageButtons::Ok, QStringLiteral("Error"));
+}
+
+bool Quillet::askToSaveChanges()
+{
+    if (!m_state.Dirty)
+        return true;
+    switch (m_services.messageBox(QStringLiteral("Do You Want To Save Changes?"),
+        MessageButtons::YesNoCancel | MessageButtons::Question, QStringLiteral("Save"))) {
+    case MessageResult::Cancel:
+        return false;
+    case MessageResult::Yes:
+        // The text the user asked to keep is never dropped: a save that did not happen stops
+        // the command as Cancel does.
+        return Save_Click();
+    default:
+        return true;
+    }
+}
+
+void Quillet::New1_Click()
+{
+    if (!askToSaveChanges())
+        return;
+    setNewDocumentTitle();
+    m_text1->setText(QString());
+    m_state.Dirty = false;
+    m_state.HasFile = false;
+    m_state.Encoding = TextEncoding::Utf8;
+}
+
+void Quillet::Open1_Click()
+{
+    if (!askToSaveChanges())
+        return;
+    m_commonDialog.filter = FileFilter;
+    m_commonDialog.flags = AskBeforeOverwrite;
+    if (!m_commonDialog.showOpen())
+        return;
+    const QString path = m_commonDialog.fileName;
+
+    // The whole file is read and decoded before the document is touched, so a failure leaves
+    // everything as it was.
+    BusyCursor busy;
+    ReadResult file = readWholeFile(path);
+    if (!file.ok) {
+        showError(file.error);
+        return;
+    }
+    const bool anyLine = !file.bytes.isEmpty();
+    DecodedDocument decoded = decodeDocument(file.bytes);
+    file.bytes = QByteArray();
+    if (decoded.text.endsWith(LineBreak))
+        decoded.text.chop(LineBreak.size());
+    const bool wasEmpty = m_text1->length() == 0;
+
+    m_text1->setText(decoded.text);
+    decoded.text = QString();
+    // The end state of emptying the text, appending each line with a line break and removing the
+    // last line break again: the undo pair holds the text with and without that final break.
+    if (anyLine) {
+        const PieceText& text = m_text1->content();
+        PieceText withBreak = text;
+        withBreak.replace(withBreak.length(), 0, LineBreak);
+        m_state.UndoBefore = std::move(withBreak);
+        m_state.UndoAfter = text;
+        m_state.PrevText = text;
+        m_state.PrevLength = static_cast<qint32>(text.length());
+    }
+    if (anyLine || !wasEmpty)
+        m_state.UndoReady = true;
+
+    setFileTitle(path);
+    m_state.Dirty = false;
+    m_state.HasFile = true;
+    m_state.FileName = path;
+    m_state.Encoding = decoded.encoding;
+}
+
+bool Quillet::Save_Click()
+{
+    if (!m_state.Dirty)
+        return true;
+    if (!m_state.HasFile)
+        return Save_As_Click();
+    if (!writeDocument(m_state.FileName))
+        return false;
+    m_state.Dirty = false;
+    return true;
+}
+
+bool Quillet::Save_As_Click()
+{
+    m_commonDialog.filter = FileFilter;
+    m_commonDialog.flags = AskBeforeOverwrite;
+    m_commonDialog.defaultExtension = QStringLiteral("*.txt");
+    m_commonDialog.fileName = QStringLiteral("*.txt");
+    if (!m_commonDialog.showSave())
+        return false;
+    const QString path = m_commonDialog.fileName;
+    if (!writeDocument(path))
+        return false;
+    setFileTitle(path);
+    m_state.Dirty = false;
+    m_state.HasFile = true;
+    m_state.FileName = path;
+    return true;
+}
+
+bool Quillet::writeDocument(const QString& path)
+{
+    BusyCursor busy;
+    PieceText content = m_text1->content();
+    content.replace(content.length(), 0, LineBreak);
+    QString problem;
+    const std::optional<QByteArray> bytes = encodeDocument(content.toString(), m_state.Encoding, &problem);
+    if (!bytes) {
+        showError(problem + QStringLiteral(" The file was not saved."));
+        return false;
+    }
+    const WriteResult written = writeFileSafely(path, *bytes);
+    if (!written.ok) {
+        showError(written.error);
+        return false;
+    }
+    return true;
+}
+
+void Quillet::Exit1_Click()
+{
+    if (!askToSaveChanges())
+        return;
+    FileWrite();
+}
+
+} // namespace quillet

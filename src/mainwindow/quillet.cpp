@@ -1,0 +1,182 @@
+#include "quillet.h"
+
+#include "textarealayout.h"
+
+#include "platform/conversions.h"
+#include "platform/form.h"
+#include "platform/services.h"
+#include "platform/statusbarcontrol.h"
+#include "platform/textbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+
+namespace quillet {
+
+namespace {
+constexpr int DesignClientWidth = 10230;
+constexpr int DesignClientHeight = 6240;
+constexpr int TextLeft = 10;
+constexpr int TextTop = 0;
+} // namespace
+
+Quillet::Quillet(Services& services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_services(services)
+    , m_commonDialog(services)
+{
+    setWindowTitle(QStringLiteral("Orv Quillet"));
+    m_menus = buildMenus(*this);
+
+    m_client = new QWidget(this);
+    setCentralWidget(m_client);
+    m_text1 = new TextBox(m_client);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_statusBar = new StatusBarControl(services, m_client);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_text1->installEventFilter(this);
+
+    connect(m_menus.New1, &QAction::triggered, this, &Quillet::New1_Click);
+    connect(m_menus.Open1, &QAction::triggered, this, &Quillet::Open1_Click);
+    connect(m_menus.Save, &QAction::triggered, this, &Quillet::Save_Click);
+    connect(m_menus.Save_As, &QAction::triggered, this, &Quillet::Save_As_Click);
+    connect(m_menus.Exit1, &QAction::triggered, this, &Quillet::Exit1_Click);
+    connect(m_menus.View_Help, &QAction::triggered, this, &Quillet::View_Help_Click);
+
+    // Activation counts when the window becomes the program's active window, not when the
+    // program as a whole regains the focus from another one.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        QWindow* before = m_lastFocusWindow;
+        m_lastFocusWindow = now;
+        if (now && now == windowHandle() && (before || !m_activatedOnce)) {
+            m_activatedOnce = true;
+            Form_Activate();
+        }
+    });
+
+    const QSize client(twipsToPixels(DesignClientWidth, this), twipsToPixels(DesignClientHeight, this));
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    layoutControls();
+}
+
+Quillet::~Quillet() = default;
+
+double Quillet::leftTwips() const
+{
+    return pixelsToTwips(frameGeometry().x(), this);
+}
+
+double Quillet::topTwips() const
+{
+    return pixelsToTwips(frameGeometry().y(), this);
+}
+
+double Quillet::widthTwips() const
+{
+    return pixelsToTwips(frameGeometry().width(), this);
+}
+
+double Quillet::heightTwips() const
+{
+    return pixelsToTwips(frameGeometry().height(), this);
+}
+
+void Quillet::setText1HeightTwips(int height)
+{
+    m_text1Height = std::max(height, 0);
+    layoutControls();
+}
+
+void Quillet::layoutControls()
+{
+    m_text1->setGeometry(twipsToPixels(TextLeft, this), twipsToPixels(TextTop, this),
+        twipsToPixels(m_text1Width, this), twipsToPixels(m_text1Height, this));
+    // The status bar keeps itself docked along the bottom edge.
+    const int barHeight = twipsToPixels(m_statusBar->heightInTwips(), this);
+    m_statusBar->setGeometry(0, m_client->height() - barHeight, m_client->width(), barHeight);
+}
+
+void Quillet::Form_Resize()
+{
+    const TextAreaSize size = textAreaAfterResize(qRound(widthTwips()), qRound(heightTwips()),
+        m_state.HeightReserve, m_text1Height);
+    m_text1Width = size.width;
+    m_text1Height = size.height;
+    layoutControls();
+}
+
+void Quillet::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void Quillet::setModalDialog(ModalDialog which, LoadableForm* form)
+{
+    m_modalDialogs[static_cast<std::size_t>(which)] = form;
+}
+
+void Quillet::Form_Activate()
+{
+    for (LoadableForm* dialog : m_modalDialogs) {
+        if (dialog && dialog->isVisible()) {
+            m_services.beep();
+            dialog->show();
+            return;
+        }
+    }
+}
+
+void Quillet::closeEvent(QCloseEvent* event)
+{
+    if (!askToSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FileWrite();
+}
+
+void Quillet::FileWrite()
+{
+    if (m_fileWrite)
+        m_fileWrite();
+    else
+        m_services.endProgram(0);
+}
+
+void Quillet::View_Help_Click()
+{
+    m_services.showHelp(QStringLiteral("Orv Quillet Help"), commandsHelpHtml(m_menus));
+}
+
+bool Quillet::eventFilter(QObject* watched, QEvent* event)
+{
+    // The text area claims Del and the editing keys for itself; an enabled menu item takes its
+    // key first, and a disabled one leaves the key to the text area.
+    if (watched == m_text1 && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        const QList<QAction*> items = m_menus.itemsWithShortcuts();
+        const auto item = std::find_if(items.begin(), items.end(),
+            [&](const QAction* action) { return action->shortcut() == pressed; });
+        if (item != items.end()) {
+            if (m_beforeShortcut)
+                m_beforeShortcut();
+            if ((*item)->isEnabled()) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace quillet

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "menus.h"
+#include "windowstate.h"
+
+#include "platform/commondialog.h"
+#include "platform/scratchtext.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+namespace quillet {
+
+class LoadableForm;
+class Services;
+class StatusBarControl;
+class TextBox;
+
+// The dialogs that act modal: whenever the main window is activated, the first of them that is
+// visible is brought back to the front, in this order.
+enum class ModalDialog { Font, GoTo, Developer, About, StatusBar, Count };
+
+// The program's main window: the document, the menus, the status bar and the document's record.
+class Quillet : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Quillet(Services& services, QWidget* parent = nullptr);
+    ~Quillet() override;
+
+    Services& services() { return m_services; }
+    TextBox& Text1() { return *m_text1; }
+    ScratchText& Text2() { return m_text2; }
+    StatusBarControl& StatusBar1() { return *m_statusBar; }
+    CommonDialog& CD1() { return m_commonDialog; }
+    const Menus& menus() const { return m_menus; }
+    FontChoice& fonts() { return m_fonts; }
+    WindowState& state() { return m_state; }
+
+    // Outer position and size in twips, and the text area's size, which the status bar adjusts.
+    double leftTwips() const;
+    double topTwips() const;
+    double widthTwips() const;
+    double heightTwips() const;
+    int text1HeightTwips() const { return m_text1Height; }
+    void setText1HeightTwips(int height);
+
+    void New1_Click();
+    void Open1_Click();
+    // False when a save was wanted but did not happen (cancelled or failed).
+    bool Save_Click();
+    bool Save_As_Click();
+    void Exit1_Click();
+    void View_Help_Click();
+    void Form_Activate();
+    void Form_Resize();
+
+    void setModalDialog(ModalDialog which, LoadableForm* form);
+    // Writes the settings and ends the program.
+    void setFileWrite(std::function<void()> fileWrite) { m_fileWrite = std::move(fileWrite); }
+    void FileWrite();
+    // Runs before a menu shortcut is matched, so that items can be enabled as opening the menu would.
+    void setBeforeShortcut(std::function<void()> hook) { m_beforeShortcut = std::move(hook); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The save-changes prompt: true when the calling command may go on.
+    bool askToSaveChanges();
+    bool writeDocument(const QString& path);
+    void showError(const QString& description);
+    void layoutControls();
+    void setNewDocumentTitle();
+    void setFileTitle(const QString& path);
+
+    Services& m_services;
+    QWidget* m_client = nullptr;
+    TextBox* m_text1 = nullptr;
+    ScratchText m_text2;
+    StatusBarControl* m_statusBar = nullptr;
+    CommonDialog m_commonDialog;
+    Menus m_menus;
+    FontChoice m_fonts;
+    WindowState m_state;
+    int m_text1Width = 3255;
+    int m_text1Height = 1815;
+    std::array<LoadableForm*, static_cast<std::size_t>(ModalDialog::Count)> m_modalDialogs {};
+    std::function<void()> m_fileWrite;
+    std::function<void()> m_beforeShortcut;
+    QWindow* m_lastFocusWindow = nullptr;
+    bool m_activatedOnce = false;
+};
+
+} // namespace quillet

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/documentcodec.h"
+#include "platform/piecetext.h"
+
+#include <QString>
+
+namespace quillet {
+
+// The chosen font, as the font dialog reads and writes it.
+struct FontChoice
+{
+    QString F_Name;
+    QString F_Style;
+    qint16 F_Size = 0;
+    bool F_Strickthrough = false;
+    bool F_Underline = false;
+};
+
+// The main window's record of its document and of the one-level undo.
+struct WindowState
+{
+    qint32 HeightReserve = 0; // twips of the outer height not given to the text area
+    qint32 PrevLength = 0;
+    bool UndoReady = false;
+    PieceText UndoAfter;
+    PieceText UndoBefore;
+    PieceText PrevText;
+    bool Dirty = false;
+    bool HasFile = false;
+    QString FileName;
+    // How the document's file stores its characters; new documents are UTF-8.
+    TextEncoding Encoding = TextEncoding::Utf8;
+};
+
+} // namespace quillet

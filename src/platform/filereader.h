@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillet {
+
+struct ReadResult
+{
+    bool ok = false;
+    QByteArray bytes;
+    QString error; // a sentence a person understands, when not ok
+};
+
+// Reads a whole regular file. Folders, devices and pipes are refused without blocking.
+ReadResult readWholeFile(const QString& path);
+
+} // namespace quillet

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "services.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QTextBrowser;
+
+namespace quillet {
+
+// The desktop's own dialogs, clock, clipboard and programs behind the services interface.
+class QtServices : public Services
+{
+public:
+    QtServices();
+    ~QtServices() override;
+
+    MessageResult messageBox(const QString& text, int buttons, const QString& title) override;
+    void beep() override;
+    std::optional<QString> openFileName(const FileDialogRequest& request) override;
+    std::optional<QString> saveFileName(const FileDialogRequest& request) override;
+    void showHelp(const QString& title, const QString& html) override;
+    QDateTime now() override;
+    LockKeys& lockKeys() override;
+    QString clipboardText() override;
+    void setClipboardText(const QString& text) override;
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& path) override;
+    QString programFolder() override;
+    void endProgram(int exitCode) override;
+
+private:
+    std::unique_ptr<LockKeys> m_lockKeys;
+    QPointer<QTextBrowser> m_help;
+};
+
+} // namespace quillet

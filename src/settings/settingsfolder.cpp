@@ -1,0 +1,64 @@
+#include "settingsfolder.h"
+
+#include "platform/documentcodec.h"
+#include "platform/filereader.h"
+#include "platform/safefilewriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quillet {
+
+SettingsFolder::SettingsFolder(const QString& programFolder)
+    : m_folder(QDir(programFolder).filePath(QStringLiteral("AppFiles")))
+{
+}
+
+QString SettingsFolder::filePath(int number) const
+{
+    return QDir(m_folder).filePath(QStringLiteral("AppFile%1.DLL").arg(number));
+}
+
+SettingsField SettingsFolder::readField(int number) const
+{
+    if (!QFileInfo(m_folder).isDir())
+        throw StartupFailure { StartupFailure::Kind::MissingFolder, {} };
+    const QString path = filePath(number);
+    const ReadResult file = readWholeFile(path);
+    if (!file.ok)
+        throw StartupFailure { StartupFailure::Kind::Other, file.error };
+    const std::optional<SettingsField> field = readFirstField(decodeDocument(file.bytes).text);
+    if (!field)
+        throw StartupFailure { StartupFailure::Kind::Other,
+            QStringLiteral("Input past end of file: the settings file %1 is empty.").arg(path) };
+    return *field;
+}
+
+bool SettingsFolder::readFlag(int number) const
+{
+    const SettingsField field = readField(number);
+    QString failure;
+    const bool on = fieldIsOne(field, &failure);
+    if (!failure.isEmpty())
+        throw StartupFailure { StartupFailure::Kind::Other,
+            QStringLiteral("%1: the settings file %2 holds \"%3\" where a number belongs.")
+                .arg(failure, filePath(number), field.text) };
+    return on;
+}
+
+bool SettingsFolder::writeValue(int number, const QString& value, QString* error) const
+{
+    QString problem;
+    const std::optional<QByteArray> bytes
+        = encodeDocument(value + QStringLiteral("\r\n"), TextEncoding::Utf8, &problem);
+    if (!bytes) {
+        *error = problem;
+        return false;
+    }
+    const WriteResult written = writeFileSafely(filePath(number), *bytes);
+    if (!written.ok)
+        *error = written.error;
+    return written.ok;
+}
+
+} // namespace quillet

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "settingsfield.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace quillet {
+
+// Why start-up could not read its settings.
+struct StartupFailure
+{
+    enum class Kind { MissingFolder, Other } kind;
+    QString description;
+};
+
+// The folder of eight one-value files beside the program.
+class SettingsFolder
+{
+public:
+    explicit SettingsFolder(const QString& programFolder);
+
+    QString folderPath() const { return m_folder; }
+    QString filePath(int number) const;
+
+    // The first field of settings file `number` (1 to 8); throws StartupFailure.
+    SettingsField readField(int number) const;
+    // The same, compared with 1; a field that is text and no number throws StartupFailure.
+    bool readFlag(int number) const;
+
+    // Writes `value` and a line break as the whole file, or leaves the old file as it was.
+    bool writeValue(int number, const QString& value, QString* error) const;
+
+private:
+    QString m_folder;
+};
+
+} // namespace quillet
