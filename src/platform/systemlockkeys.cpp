@@ -1,18 +1,13 @@
 #include "systemlockkeys.h"
 
-namespace quillet {
+#include "x11lockkeys.h"
 
-namespace {
-class NoLockKeys : public LockKeys
-{
-public:
-    bool isOn(LockKey) const override { return false; }
-};
-} // namespace
+namespace quillet {
 
 std::unique_ptr<LockKeys> createSystemLockKeys()
 {
-    return std::make_unique<NoLockKeys>();
+    // Reads every lock as off where the desktop is not X11.
+    return std::make_unique<X11LockKeys>();
 }
 
 } // namespace quillet

@@ -1,0 +1,322 @@
+#include "safefilewriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillet {
+
+namespace {
+
+// Links are followed at most this many times, as the kernel does for a path.
+constexpr int maximumLinkHops = 40;
+
+QString shown(const QByteArray& nativePath)
+{
+    return QFileInfo(QFile::decodeName(nativePath)).absoluteFilePath();
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// What went wrong creating, writing or renaming a file in `folder`, for a person to read.
+QString describe(int error, const QByteArray& file, const QByteArray& folder)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("The disk is full: %1 could not be written.").arg(shown(file));
+    case EDQUOT:
+        return QStringLiteral("The disk quota is used up: %1 could not be written.")
+            .arg(shown(file));
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Permission denied: cannot write in the folder %1.")
+            .arg(shown(folder));
+    case EROFS:
+        return QStringLiteral("The folder %1 is on a read-only disk: %2 could not be written.")
+            .arg(shown(folder), shown(file));
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("The folder %1 does not exist.").arg(shown(folder));
+    case EISDIR:
+        return QStringLiteral("%1 is a folder, not a file.").arg(shown(file));
+    case ENAMETOOLONG:
+        return QStringLiteral("The name %1 is too long.").arg(shown(file));
+    case ELOOP:
+        return QStringLiteral("%1 is a symbolic link that leads round in a circle.")
+            .arg(shown(file));
+    case EIO:
+        return QStringLiteral("The disk reported an error: %1 could not be written.")
+            .arg(shown(file));
+    default:
+        return QStringLiteral("%1 could not be written: %2.")
+            .arg(shown(file), qt_error_string(error));
+    }
+}
+
+// As describe(), for opening the file itself rather than making a new one in its folder.
+QString describeFileError(int error, const QByteArray& file)
+{
+    if (error == EACCES || error == EPERM)
+        return QStringLiteral("Permission denied: cannot write %1.").arg(shown(file));
+    return describe(error, file, folderOf(file));
+}
+
+WriteResult failure(QString error)
+{
+    return { false, std::move(error) };
+}
+
+// The final target of `path` after following every symbolic link, which may not exist yet.
+// Returns an empty array and sets errno when the chain cannot be followed.
+QByteArray resolveLinks(QByteArray path)
+{
+    for (int hop = 0; hop < maximumLinkHops; ++hop) {
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0)
+            return errno == ENOENT ? path : QByteArray();
+        if (!S_ISLNK(status.st_mode))
+            return path;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(path.constData(), link, sizeof link);
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) == sizeof link) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        const QByteArray next(link, length);
+        path = next.startsWith('/') ? next : folderOf(path) + '/' + next;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// A new file beside the target that nothing else uses; removed again unless it was renamed.
+class TemporaryFile
+{
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        close();
+        if (!m_path.isEmpty())
+            ::unlink(m_path.constData());
+    }
+
+    bool create(const QByteArray& folder, const QByteArray& targetName, mode_t mode)
+    {
+        // Short enough that the name stays within the 255 bytes a file name may have.
+        const QByteArray stem = folder + "/." + targetName.left(200) + '.';
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate
+                = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+            const int fd
+                = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                m_fd = fd;
+                m_path = candidate;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    int fd() const { return m_fd; }
+    const QByteArray& path() const { return m_path; }
+
+    bool close()
+    {
+        if (m_fd < 0)
+            return true;
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0;
+    }
+
+    // After a successful rename the name belongs to the target.
+    void release() { m_path.clear(); }
+
+    bool remove()
+    {
+        close();
+        const bool removed = ::unlink(m_path.constData()) == 0;
+        m_path.clear();
+        return removed;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
+bool syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Some file systems cannot sync a folder at all; their renames are as safe as they get.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+// Gives the temporary file the target's owner and group, or says why it may not.
+WriteResult keepOwnership(int fd, const struct stat& target, const QByteArray& file)
+{
+    struct stat temporary;
+    if (::fstat(fd, &temporary) != 0)
+        return failure(describe(errno, file, folderOf(file)));
+    const bool otherOwner = temporary.st_uid != target.st_uid;
+    const bool otherGroup = temporary.st_gid != target.st_gid;
+    if (!otherOwner && !otherGroup)
+        return { true, {} };
+    if (::fchown(fd, otherOwner ? target.st_uid : static_cast<uid_t>(-1),
+            otherGroup ? target.st_gid : static_cast<gid_t>(-1))
+        == 0)
+        return { true, {} };
+    if (otherOwner)
+        return failure(QStringLiteral("%1 belongs to another user. Saving it would make you its "
+                                      "owner, so it was left unchanged.")
+                           .arg(shown(file)));
+    return failure(QStringLiteral("%1 belongs to a group you are not a member of. Saving it "
+                                  "would change its group, so it was left unchanged.")
+                       .arg(shown(file)));
+}
+
+// The temporary file, written in full, has proved that the bytes fit; rewriting the original
+// inode is the only way to keep every hard link sharing the new text, since a rename would leave
+// the other names on the old inode. The price is that a failure from here on (a disk error, or
+// another program taking the space in between) leaves the original incomplete. The temporary
+// file is removed first so that its blocks are free again for the rewrite.
+WriteResult rewriteInPlace(TemporaryFile& temporary, const QByteArray& file, QByteArrayView bytes)
+{
+    temporary.remove();
+    const int fd = ::open(file.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return failure(describeFileError(errno, file));
+    }
+    const bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+        return { true, {} };
+    return failure(describe(written ? errno : error, file, folderOf(file))
+        + QStringLiteral(" The file may now be incomplete."));
+}
+
+} // namespace
+
+WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
+{
+    if (path.isEmpty())
+        return failure(QStringLiteral("No file name was given."));
+
+    const QByteArray given = QFile::encodeName(path);
+    const QByteArray file = resolveLinks(given);
+    if (file.isEmpty())
+        return failure(describe(errno, given, folderOf(given)));
+    const QByteArray folder = folderOf(file);
+    const QByteArray name = nameOf(file);
+    if (name.isEmpty() || name == "." || name == "..")
+        return failure(describe(EISDIR, file, folder));
+
+    struct stat target;
+    const bool exists = ::stat(file.constData(), &target) == 0;
+    if (!exists && errno != ENOENT)
+        return failure(describe(errno, file, folder));
+    if (exists && S_ISDIR(target.st_mode))
+        return failure(describe(EISDIR, file, folder));
+    if (exists && !S_ISREG(target.st_mode))
+        return failure(
+            QStringLiteral("%1 is not an ordinary file, so it was not replaced.").arg(shown(file)));
+
+    // The folder may allow replacing a file that its own mode keeps from being written; a
+    // read-only file stays as it is.
+    if (exists && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0) {
+        return failure(describeFileError(errno, file));
+    }
+
+    // A new file gets 0666 less the umask (and any default ACL) from the kernel itself; the copy
+    // of an existing file stays private until it has the original's mode.
+    TemporaryFile temporary;
+    if (!temporary.create(folder, name, exists ? 0600 : 0666))
+        return failure(describe(errno, file, folder));
+
+    if (!writeAll(temporary.fd(), bytes.data(), bytes.size()) || ::fsync(temporary.fd()) != 0)
+        return failure(describe(errno, file, folder));
+    struct stat written;
+    if (::fstat(temporary.fd(), &written) != 0)
+        return failure(describe(errno, file, folder));
+    if (written.st_size != bytes.size())
+        return failure(QStringLiteral("Only part of %1 could be written, so the file was left "
+                                      "unchanged.")
+                           .arg(shown(file)));
+
+    if (exists && target.st_nlink > 1)
+        return rewriteInPlace(temporary, file, bytes);
+
+    if (exists) {
+        // Owner before mode: changing the owner clears the set-user-ID and set-group-ID bits.
+        if (const WriteResult owned = keepOwnership(temporary.fd(), target, file); !owned.ok)
+            return owned;
+        if (::fchmod(temporary.fd(), target.st_mode & 07777) != 0)
+            return failure(describe(errno, file, folder));
+    }
+    if (!temporary.close())
+        return failure(describe(errno, file, folder));
+    if (::rename(temporary.path().constData(), file.constData()) != 0)
+        return failure(describe(errno, file, folder));
+    temporary.release();
+
+    if (!syncFolder(folder))
+        return failure(QStringLiteral("%1 was written, but the disk reported an error while "
+                                      "finishing: %2.")
+                           .arg(shown(file), qt_error_string(errno)));
+    return { true, {} };
+}
+
+} // namespace quillet

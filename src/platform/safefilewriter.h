@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace quillet {
+
+struct WriteResult
+{
+    bool ok;
+    QString error; // a sentence or two for the user; empty when ok
+};
+
+// Replaces the file at `path` with `bytes`, or leaves it exactly as it was and says why not.
+// Keeps the file's mode, owner, group and hard links; a symbolic link stays a link and its final
+// target is written.
+WriteResult writeFileSafely(const QString& path, QByteArrayView bytes);
+
+} // namespace quillet

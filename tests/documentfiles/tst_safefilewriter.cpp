@@ -1,0 +1,384 @@
+#include "platform/safefilewriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quillet;
+
+class TestSafeFileWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void newFileGetsTheDefaultMode();
+    void replacingKeepsTheFileMode();
+    void symbolicLinkStaysALinkAndItsTargetIsWritten_data();
+    void symbolicLinkStaysALinkAndItsTargetIsWritten();
+    void hardLinksKeepSharingTheText();
+    void anotherUsersFileKeepsItsOwner();
+    void refusedWriteLeavesTheFileIntact_data();
+    void refusedWriteLeavesTheFileIntact();
+    void unusablePathIsReported_data();
+    void unusablePathIsReported();
+    void fullDiskLeavesTheFileIntact_data();
+    void fullDiskLeavesTheFileIntact();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+const QByteArray oldText = "old text\r\n";
+const QByteArray newText = "new text, a little longer than the old one\r\n";
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(unreadable)";
+    return file.readAll();
+}
+
+void put(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+struct stat statusOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+// Every name in the folder, hidden ones included: a temporary file left behind shows up here.
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+uid_t nobody()
+{
+    const passwd* entry = ::getpwnam("nobody");
+    return entry ? entry->pw_uid : 65534;
+}
+
+// Root passes every permission check, so the permission tests act as an ordinary user for the
+// duration of the write; the saved user id brings root back.
+class OrdinaryUser
+{
+public:
+    OrdinaryUser()
+    {
+        if (::geteuid() == 0)
+            m_active = ::seteuid(nobody()) == 0;
+    }
+    ~OrdinaryUser()
+    {
+        if (m_active && ::seteuid(0) != 0)
+            qFatal("Could not return to root after acting as an ordinary user");
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    bool isOrdinary() const { return ::geteuid() != 0; }
+
+private:
+    bool m_active = false;
+};
+
+// A tmpfs mounted over a folder for the length of a test; needs root.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString& folder)
+        : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+void TestSafeFileWriter::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // Lets an ordinary user reach the folders below when the suite runs as root.
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+}
+
+void TestSafeFileWriter::newFileGetsTheDefaultMode()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+
+    const WriteResult result = writeFileSafely(path("new.txt"), newText);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.error.isEmpty());
+    QCOMPARE(contents(path("new.txt")), newText);
+    QCOMPARE(statusOf(path("new.txt")).st_mode & 07777, 0666 & ~mask);
+    QCOMPARE(namesIn(m_dir->path()), QStringList { "new.txt" });
+}
+
+void TestSafeFileWriter::replacingKeepsTheFileMode()
+{
+    put(path("doc.txt"), newText, 0640);
+
+    const WriteResult result = writeFileSafely(path("doc.txt"), oldText);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(contents(path("doc.txt")), oldText);
+    QCOMPARE(statusOf(path("doc.txt")).st_mode & 07777, 0640u);
+    QCOMPARE(namesIn(m_dir->path()), QStringList { "doc.txt" });
+
+    QVERIFY(writeFileSafely(path("doc.txt"), QByteArray()).ok);
+    QCOMPARE(contents(path("doc.txt")), QByteArray());
+}
+
+void TestSafeFileWriter::symbolicLinkStaysALinkAndItsTargetIsWritten_data()
+{
+    QTest::addColumn<QStringList>("links"); // each "name -> destination", the first one written
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::addRow("relative link into a subfolder")
+        << QStringList { "link.txt -> sub/target.txt" } << "sub/target.txt" << true;
+    QTest::addRow("chain of relative links")
+        << QStringList { "first -> sub/second", "sub/second -> ../sub/target.txt" }
+        << "sub/target.txt" << true;
+    QTest::addRow("dangling link creates its target")
+        << QStringList { "link.txt -> sub/target.txt" } << "sub/target.txt" << false;
+}
+
+void TestSafeFileWriter::symbolicLinkStaysALinkAndItsTargetIsWritten()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+
+    QVERIFY(QDir(m_dir->path()).mkpath("sub"));
+    if (targetExists)
+        put(path(target), oldText, 0600);
+    for (const QString& link : links) {
+        const QStringList parts = link.split(" -> ");
+        QCOMPARE(::symlink(QFile::encodeName(parts[1]).constData(),
+                     QFile::encodeName(path(parts[0])).constData()),
+            0);
+    }
+    const QString written = path(links.first().section(" -> ", 0, 0));
+
+    const WriteResult result = writeFileSafely(written, newText);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(contents(path(target)), newText);
+    QVERIFY(S_ISREG(statusOf(path(target)).st_mode));
+    if (targetExists)
+        QCOMPARE(statusOf(path(target)).st_mode & 07777, 0600u);
+    for (const QString& link : links) {
+        const QStringList parts = link.split(" -> ");
+        QCOMPARE(QFileInfo(path(parts[0])).symLinkTarget(),
+            QFileInfo(QFileInfo(path(parts[0])).path() + '/' + parts[1]).absoluteFilePath());
+    }
+    QCOMPARE(namesIn(path("sub")).size(), links.size());
+}
+
+void TestSafeFileWriter::hardLinksKeepSharingTheText()
+{
+    put(path("one.txt"), oldText, 0640);
+    QCOMPARE(::link(QFile::encodeName(path("one.txt")).constData(),
+                 QFile::encodeName(path("two.txt")).constData()),
+        0);
+    const ino_t inode = statusOf(path("one.txt")).st_ino;
+
+    const WriteResult result = writeFileSafely(path("one.txt"), newText);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(contents(path("two.txt")), newText);
+    QCOMPARE(statusOf(path("one.txt")).st_ino, inode);
+    QCOMPARE(statusOf(path("one.txt")).st_nlink, nlink_t(2));
+    QCOMPARE(statusOf(path("one.txt")).st_mode & 07777, 0640u);
+    QCOMPARE(namesIn(m_dir->path()), (QStringList { "one.txt", "two.txt" }));
+
+    QVERIFY(writeFileSafely(path("two.txt"), oldText).ok);
+    QCOMPARE(contents(path("one.txt")), oldText);
+}
+
+void TestSafeFileWriter::anotherUsersFileKeepsItsOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can give a file to another user to test that its owner is kept");
+    put(path("theirs.txt"), oldText);
+    const uid_t owner = nobody();
+    QCOMPARE(::chown(QFile::encodeName(path("theirs.txt")).constData(), owner, owner), 0);
+
+    const WriteResult result = writeFileSafely(path("theirs.txt"), newText);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(contents(path("theirs.txt")), newText);
+    QCOMPARE(statusOf(path("theirs.txt")).st_uid, owner);
+    QCOMPARE(statusOf(path("theirs.txt")).st_gid, gid_t(owner));
+}
+
+void TestSafeFileWriter::refusedWriteLeavesTheFileIntact_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("fileOfAnotherUser");
+    QTest::addColumn<QString>("message"); // {folder} and {file} stand for the paths
+
+    QTest::addRow("folder without write permission")
+        << 0555 << 0666 << false << "Permission denied: cannot write in the folder {folder}.";
+    QTest::addRow("read-only file in a writable folder")
+        << 0777 << 0444 << false << "Permission denied: cannot write {file}.";
+    QTest::addRow("owner that cannot be kept")
+        << 0777 << 0666 << true << "{file} belongs to another user.";
+}
+
+void TestSafeFileWriter::refusedWriteLeavesTheFileIntact()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(bool, fileOfAnotherUser);
+    QFETCH(QString, message);
+
+    if (fileOfAnotherUser && ::geteuid() != 0)
+        QSKIP("Only root can create a file owned by another user");
+    const QString folder = path("locked");
+    const QString file = path("locked/doc.txt");
+    QVERIFY(QDir(m_dir->path()).mkdir("locked"));
+    put(file, oldText, static_cast<mode_t>(fileMode));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), static_cast<mode_t>(folderMode)), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+
+    WriteResult result { false, {} };
+    {
+        const OrdinaryUser user;
+        if (!user.isOrdinary())
+            QSKIP("Running as root and cannot switch to an ordinary user, so permissions would not "
+                  "apply");
+        result = writeFileSafely(file, newText);
+    }
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.startsWith(
+                 QString(message).replace("{folder}", folder).replace("{file}", file)),
+        qPrintable(result.error));
+    QCOMPARE(contents(file), oldText);
+    QCOMPARE(namesIn(folder), QStringList { "doc.txt" });
+}
+
+void TestSafeFileWriter::unusablePathIsReported_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message"); // {path} the path written, {missing} the missing folder
+
+    QTest::addRow("folder") << "folder"
+                            << "{path} is a folder, not a file.";
+    QTest::addRow("folder with a final slash") << "folder/"
+                                               << "is a folder, not a file.";
+    QTest::addRow("link to a folder") << "folder-link"
+                                      << "is a folder, not a file.";
+    QTest::addRow("missing folder") << "missing/doc.txt"
+                                    << "The folder {missing} does not exist.";
+    QTest::addRow("file used as a folder") << "plain.txt/doc.txt"
+                                           << "does not exist.";
+    QTest::addRow("link loop") << "loop"
+                               << "{path} is a symbolic link that leads round in a circle.";
+    QTest::addRow("no name") << ""
+                             << "No file name was given.";
+}
+
+void TestSafeFileWriter::unusablePathIsReported()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+    put(path("plain.txt"), oldText);
+    QCOMPARE(::symlink("folder", QFile::encodeName(path("folder-link")).constData()), 0);
+    QCOMPARE(::symlink("loop", QFile::encodeName(path("loop")).constData()), 0);
+    const QStringList before = namesIn(m_dir->path());
+
+    const QString target = name.isEmpty() ? QString() : path(name);
+    const WriteResult result = writeFileSafely(target, newText);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(
+                 QString(message).replace("{path}", target).replace("{missing}", path("missing"))),
+        qPrintable(result.error));
+    QCOMPARE(namesIn(m_dir->path()), before);
+    QVERIFY(namesIn(path("folder")).isEmpty());
+    QCOMPARE(contents(path("plain.txt")), oldText);
+}
+
+void TestSafeFileWriter::fullDiskLeavesTheFileIntact_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+
+    QTest::addRow("ordinary file") << false;
+    QTest::addRow("hard-linked file, rewritten in place") << true;
+}
+
+void TestSafeFileWriter::fullDiskLeavesTheFileIntact()
+{
+    QFETCH(bool, hardLinked);
+
+    if (::geteuid() != 0)
+        QSKIP("A full disk is made by mounting a 64 KiB tmpfs, which needs root");
+    const QString folder = path("small");
+    QVERIFY(QDir(m_dir->path()).mkdir("small"));
+    const SmallDisk disk(folder);
+    if (!disk.isMounted())
+        QSKIP("Could not mount a 64 KiB tmpfs to fill, so a full disk cannot be tested here");
+
+    const QString file = folder + "/doc.txt";
+    const QByteArray before = QByteArray(1000, 'a') + oldText;
+    put(file, before);
+    if (hardLinked)
+        QCOMPARE(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(folder + "/other.txt").constData()),
+            0);
+    const QStringList names = namesIn(folder);
+
+    const WriteResult result = writeFileSafely(file, QByteArray(256 * 1024, 'b'));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("The disk is full: %1 could not be written.").arg(file));
+    QCOMPARE(contents(file), before);
+    QCOMPARE(namesIn(folder), names);
+
+    // Space freed by the failed attempt is usable again.
+    QVERIFY(writeFileSafely(file, newText).ok);
+    QCOMPARE(contents(file), newText);
+}
+
+QTEST_GUILESS_MAIN(TestSafeFileWriter)
+#include "tst_safefilewriter.moc"
