@@ -35,8 +35,11 @@ public:
 
     Window* form()
     {
-        if (!m_window)
+        if (!m_window) {
             m_window = m_create();
+            // Closing the window with its close box unloads it.
+            m_window->setAttribute(Qt::WA_DeleteOnClose);
+        }
         return m_window;
     }
     bool isLoaded() const override { return !m_window.isNull(); }

@@ -1,0 +1,322 @@
+#include "support/programfixture.h"
+
+#include "mainwindow/quillet.h"
+#include "platform/statusbarcontrol.h"
+#include "platform/textbox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace quillet;
+
+namespace {
+
+const QString NewTitle = QStringLiteral("Orv Quillet - New Text Document");
+
+// Runs a menu item as the user would: only when it is enabled.
+void trigger(QAction* action)
+{
+    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+    action->trigger();
+}
+
+void type(Quillet& window, const QString& text)
+{
+    window.Text1().setFocus();
+    QTest::keyClicks(&window.Text1(), text);
+}
+
+} // namespace
+
+class DocumentCommandsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startsWithANewUnchangedDocument();
+    void openedFilesSaveBackByteForByte_data();
+    void openedFilesSaveBackByteForByte();
+    void openLeavesTheUndoPairOfItsLastLineBreak();
+    void failedOpenLeavesTheDocumentAsItWas_data();
+    void failedOpenLeavesTheDocumentAsItWas();
+    void saveOfAnUnchangedDocumentWritesNothing();
+    void saveOfAChangedNewDocumentAsksForAName();
+    void saveOfAChangedOpenedDocumentRewritesItsFile();
+    void failedSaveKeepsTheOldFileAndTheDocumentChanged();
+    void textTheFileEncodingCannotHoldIsNeverSaved();
+    void promptAnswers_data();
+    void promptAnswers();
+    void exitCancelledKeepsTheProgramRunning();
+    void closeBoxAsksAndCanBeCancelled();
+};
+
+void DocumentCommandsTest::startsWithANewUnchangedDocument()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    QCOMPARE(window.windowTitle(), NewTitle);
+    QVERIFY(!window.state().Dirty);
+    QVERIFY(!window.state().HasFile);
+    QCOMPARE(window.StatusBar1().panel(7).text(), QStringLiteral("No. of Characters: 0"));
+    type(window, QStringLiteral("ab"));
+    QTest::keyClick(&window.Text1(), Qt::Key_Return);
+    QVERIFY(window.state().Dirty);
+    QCOMPARE(window.StatusBar1().panel(7).text(), QStringLiteral("No. of Characters: 4"));
+    QCOMPARE(window.windowTitle(), NewTitle);
+}
+
+void DocumentCommandsTest::openedFilesSaveBackByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("empty file") << QByteArray() << QString() << QByteArray("\r\n");
+    QTest::newRow("three lines ending with a break")
+        << QByteArray("a\r\nb\r\nc\r\n") << QStringLiteral("a\r\nb\r\nc") << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("last line without a break gains one")
+        << QByteArray("a\r\nb") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("commas quotes and blanks")
+        << QByteArray("  x, \"y\",z\r\n") << QStringLiteral("  x, \"y\",z") << QByteArray("  x, \"y\",z\r\n");
+    QTest::newRow("lone CR and LF")
+        << QByteArray("a\rb\nc\r\n") << QStringLiteral("a\rb\nc") << QByteArray("a\rb\nc\r\n");
+    QTest::newRow("UTF-8 with no-break space and separators")
+        << QByteArray("\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9\r\n") << QStringLiteral("\u00A0\u2028\u2029")
+        << QByteArray("\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9\r\n");
+    QByteArray everyByte;
+    for (int value = 0; value < 256; ++value)
+        everyByte.append(char(value));
+    everyByte.append("\r\n");
+    QTest::newRow("every byte value in 8-bit text") << everyByte << QString() << everyByte;
+}
+
+void DocumentCommandsTest::openedFilesSaveBackByteForByte()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, saved);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString path = fixture.writeFile(QStringLiteral("doc.txt"), bytes);
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    if (!text.isNull() || bytes.isEmpty())
+        QCOMPARE(window.Text1().text(), text);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + path);
+    QVERIFY(!window.state().Dirty);
+    QVERIFY(window.state().HasFile);
+
+    const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("copy.txt"));
+    fixture.services.fileAnswers.enqueue(copy);
+    trigger(window.menus().Save_As);
+    QCOMPARE(fixture.readFile(copy), saved);
+    QCOMPARE(fixture.services.messages.size(), 0);
+}
+
+void DocumentCommandsTest::openLeavesTheUndoPairOfItsLastLineBreak()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    fixture.services.fileAnswers.enqueue(fixture.writeFile(QStringLiteral("a.txt"), "one\r\ntwo\r\n"));
+    trigger(window.menus().Open1);
+    const WindowState& state = window.state();
+    QCOMPARE(state.UndoBefore.toString(), QStringLiteral("one\r\ntwo\r\n"));
+    QCOMPARE(state.UndoAfter.toString(), QStringLiteral("one\r\ntwo"));
+    QCOMPARE(state.PrevText.toString(), QStringLiteral("one\r\ntwo"));
+    QCOMPARE(state.PrevLength, 8);
+    QVERIFY(state.UndoReady);
+    QCOMPARE(window.StatusBar1().panel(7).text(), QStringLiteral("No. of Characters: 8"));
+}
+
+void DocumentCommandsTest::failedOpenLeavesTheDocumentAsItWas_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << QStringLiteral("nothing-here.txt") << QStringLiteral("does not exist");
+    QTest::newRow("a folder") << QStringLiteral("AppFiles") << QStringLiteral("is a folder");
+}
+
+void DocumentCommandsTest::failedOpenLeavesTheDocumentAsItWas()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    type(window, QStringLiteral("keep me"));
+    fixture.services.messageAnswers.enqueue(MessageResult::No); // do not save first
+    fixture.services.fileAnswers.enqueue(QDir(fixture.folder()).filePath(name));
+    trigger(window.menus().Open1);
+    QCOMPARE(fixture.services.messages.last().title, QStringLiteral("Error"));
+    QVERIFY2(fixture.services.messages.last().text.contains(message),
+        qPrintable(fixture.services.messages.last().text));
+    QCOMPARE(window.Text1().text(), QStringLiteral("keep me"));
+    QCOMPARE(window.windowTitle(), NewTitle);
+    QVERIFY(window.state().Dirty);
+    QVERIFY(!window.state().HasFile);
+}
+
+void DocumentCommandsTest::saveOfAnUnchangedDocumentWritesNothing()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    trigger(window.menus().Save);
+    QVERIFY(fixture.services.saveRequests.isEmpty());
+
+    const QString path = fixture.writeFile(QStringLiteral("a.txt"), "x");
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    trigger(window.menus().Save);
+    QCOMPARE(fixture.readFile(path), QByteArray("x"));
+}
+
+void DocumentCommandsTest::saveOfAChangedNewDocumentAsksForAName()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    type(window, QStringLiteral("hi"));
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("new.txt"));
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Save);
+    QCOMPARE(fixture.services.saveRequests.size(), 1);
+    const FileDialogRequest& request = fixture.services.saveRequests.first();
+    QCOMPARE(request.fileName, QStringLiteral("*.txt"));
+    QCOMPARE(request.defaultExtension, QStringLiteral("*.txt"));
+    QCOMPARE(request.filter, QStringLiteral("All Files (*.*)|*.*|Text Documents (*.txt)|*.txt"));
+    QVERIFY(request.confirmOverwrite);
+    QCOMPARE(fixture.readFile(path), QByteArray("hi\r\n"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + path);
+    QVERIFY(!window.state().Dirty);
+
+    // The open dialog starts where the last dialog left off.
+    trigger(window.menus().Open1);
+    QCOMPARE(fixture.services.openRequests.last().fileName, path);
+}
+
+void DocumentCommandsTest::saveOfAChangedOpenedDocumentRewritesItsFile()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString path = fixture.writeFile(QStringLiteral("a.txt"), "abc\r\n");
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    window.Text1().setSelStart(3);
+    type(window, QStringLiteral("d"));
+    trigger(window.menus().Save);
+    QVERIFY(fixture.services.saveRequests.isEmpty());
+    QCOMPARE(fixture.readFile(path), QByteArray("abcd\r\n"));
+    QVERIFY(!window.state().Dirty);
+}
+
+void DocumentCommandsTest::failedSaveKeepsTheOldFileAndTheDocumentChanged()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString path = fixture.writeFile(QStringLiteral("a.txt"), "old\r\n");
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    type(window, QStringLiteral("new "));
+    // The file's folder turns into something that cannot hold a file.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir(fixture.folder()).mkdir(QStringLiteral("a.txt")));
+    trigger(window.menus().Save);
+    QCOMPARE(fixture.services.messages.last().title, QStringLiteral("Error"));
+    QVERIFY(window.state().Dirty);
+    QVERIFY(QFileInfo(path).isDir());
+}
+
+void DocumentCommandsTest::textTheFileEncodingCannotHoldIsNeverSaved()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString path = fixture.writeFile(QStringLiteral("latin.txt"), "caf\xE9\r\n");
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    QCOMPARE(window.Text1().text(), QStringLiteral("caf\u00E9"));
+    window.Text1().setSelStart(4);
+    window.Text1().setSelText(QStringLiteral("\u0141"));
+    trigger(window.menus().Save);
+    QCOMPARE(fixture.services.messages.last().title, QStringLiteral("Error"));
+    QVERIFY(fixture.services.messages.last().text.contains(QStringLiteral("U+0141")));
+    QCOMPARE(fixture.readFile(path), QByteArray("caf\xE9\r\n"));
+    QVERIFY(window.state().Dirty);
+}
+
+void DocumentCommandsTest::promptAnswers_data()
+{
+    QTest::addColumn<MessageResult>("answer");
+    QTest::addColumn<bool>("saveDialogCancelled");
+    QTest::addColumn<QString>("textAfterNew");
+    QTest::newRow("No drops the text") << MessageResult::No << false << QString();
+    QTest::newRow("Cancel keeps it") << MessageResult::Cancel << false << QStringLiteral("draft");
+    QTest::newRow("Yes saves, then New goes on") << MessageResult::Yes << false << QString();
+    QTest::newRow("Yes with the save cancelled keeps it")
+        << MessageResult::Yes << true << QStringLiteral("draft");
+}
+
+void DocumentCommandsTest::promptAnswers()
+{
+    QFETCH(MessageResult, answer);
+    QFETCH(bool, saveDialogCancelled);
+    QFETCH(QString, textAfterNew);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    type(window, QStringLiteral("draft"));
+    fixture.services.messageAnswers.enqueue(answer);
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("draft.txt"));
+    if (!saveDialogCancelled)
+        fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().New1);
+    const FakeServices::Message prompt = fixture.services.messages.first();
+    QCOMPARE(prompt.text, QStringLiteral("Do You Want To Save Changes?"));
+    QCOMPARE(prompt.title, QStringLiteral("Save"));
+    QCOMPARE(prompt.buttons, MessageButtons::YesNoCancel | MessageButtons::Question);
+    QCOMPARE(window.Text1().text(), textAfterNew);
+    if (answer == MessageResult::Yes && !saveDialogCancelled)
+        QCOMPARE(fixture.readFile(path), QByteArray("draft\r\n"));
+    QCOMPARE(window.state().Dirty, !textAfterNew.isEmpty());
+}
+
+void DocumentCommandsTest::exitCancelledKeepsTheProgramRunning()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    type(window, QStringLiteral("x"));
+    fixture.services.messageAnswers.enqueue(MessageResult::Cancel);
+    trigger(window.menus().Exit1);
+    QVERIFY(!fixture.services.endedWith);
+    QCOMPARE(window.Text1().text(), QStringLiteral("x"));
+    QVERIFY(window.state().Dirty);
+
+    fixture.services.messageAnswers.enqueue(MessageResult::No);
+    trigger(window.menus().Exit1);
+    QCOMPARE(fixture.services.endedWith, std::optional<int>(0));
+}
+
+void DocumentCommandsTest::closeBoxAsksAndCanBeCancelled()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    type(window, QStringLiteral("x"));
+    fixture.services.messageAnswers.enqueue(MessageResult::Cancel);
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QVERIFY(!fixture.services.endedWith);
+    fixture.services.messageAnswers.enqueue(MessageResult::No);
+    QVERIFY(window.close());
+    QCOMPARE(fixture.services.endedWith, std::optional<int>(0));
+}
+
+QTEST_MAIN(DocumentCommandsTest)
+#include "tst_documentcommands.moc"
