@@ -3,6 +3,7 @@
 #include "mainwindow/quillet.h"
 #include "platform/conversions.h"
 #include "platform/form.h"
+#include "platform/menuitem.h"
 #include "platform/services.h"
 #include "platform/statusbarcontrol.h"
 #include "platform/textbox.h"
@@ -27,7 +28,7 @@ StatusBarCommands::StatusBarCommands(Quillet& window)
     : QObject(&window)
     , m_window(window)
 {
-    connect(window.menus().Status_Bar, &QAction::triggered, this, &StatusBarCommands::Status_Bar_Click);
+    onMenuClick(window.menus().Status_Bar, this, [this] { Status_Bar_Click(); });
     connect(&window.StatusBar1(), &StatusBarControl::panelClicked, this,
         &StatusBarCommands::StatusBar1_PanelClick);
 }
