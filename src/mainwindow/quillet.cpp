@@ -23,6 +23,10 @@ constexpr int DesignClientWidth = 10230;
 constexpr int DesignClientHeight = 6240;
 constexpr int TextLeft = 10;
 constexpr int TextTop = 0;
+// The caption and borders a framed window adds to its outer size. Where the window system draws no
+// frame at all, the outer size counts them anyway, so the text area keeps its designed margins.
+constexpr int FrameWidth = 120;
+constexpr int FrameHeight = 465;
 } // namespace
 
 Quillet::Quillet(Services& services, QWidget* parent)
@@ -78,14 +82,19 @@ double Quillet::topTwips() const
     return pixelsToTwips(frameGeometry().y(), this);
 }
 
+bool Quillet::hasWindowFrame() const
+{
+    return frameGeometry().size() != geometry().size();
+}
+
 double Quillet::widthTwips() const
 {
-    return pixelsToTwips(frameGeometry().width(), this);
+    return pixelsToTwips(frameGeometry().width(), this) + (hasWindowFrame() ? 0 : FrameWidth);
 }
 
 double Quillet::heightTwips() const
 {
-    return pixelsToTwips(frameGeometry().height(), this);
+    return pixelsToTwips(frameGeometry().height(), this) + (hasWindowFrame() ? 0 : FrameHeight);
 }
 
 void Quillet::setText1HeightTwips(int height)

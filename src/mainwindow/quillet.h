@@ -75,6 +75,7 @@ private:
     bool writeDocument(const QString& path);
     void showError(const QString& description);
     void layoutControls();
+    bool hasWindowFrame() const;
     void setNewDocumentTitle();
     void setFileTitle(const QString& path);
 
