@@ -73,7 +73,8 @@ qsizetype TextBox::toTextOffset(int documentPosition) const
 {
     const int last = document()->characterCount() - 1;
     documentPosition = std::clamp(documentPosition, 0, last);
-    // Every block before the position ends in one separator, which the text holds as two characters.
+    // Every block before the position ends in one separator, which the text holds as two
+    // characters.
     return documentPosition + document()->findBlock(documentPosition).blockNumber();
 }
 
@@ -93,7 +94,8 @@ int TextBox::toDocumentPosition(qsizetype textOffset) const
     }
     const QTextBlock block = doc->findBlockByNumber(low);
     // An offset between the CR and the LF of a break lands at the start of the next line.
-    const qsizetype position = std::min<qsizetype>(textOffset - low, block.position() + block.length());
+    const qsizetype position
+        = std::min<qsizetype>(textOffset - low, block.position() + block.length());
     return static_cast<int>(std::min<qsizetype>(position, doc->characterCount() - 1));
 }
 
@@ -164,7 +166,8 @@ void TextBox::setSelLength(qsizetype length)
 void TextBox::select(qsizetype start, qsizetype length)
 {
     start = std::clamp<qsizetype>(start, 0, m_text.length());
-    const qsizetype end = std::clamp<qsizetype>(start + std::max<qsizetype>(length, 0), 0, m_text.length());
+    const qsizetype end
+        = std::clamp<qsizetype>(start + std::max<qsizetype>(length, 0), 0, m_text.length());
     QTextCursor cursor = textCursor();
     cursor.setPosition(toDocumentPosition(start));
     cursor.setPosition(toDocumentPosition(end), QTextCursor::KeepAnchor);
@@ -188,11 +191,49 @@ void TextBox::setText(const PieceText& text)
 {
     if (m_text == text)
         return;
-    m_applying = true;
-    setPlainText(toDisplayForm(text.toString()));
-    m_applying = false;
     m_text = text;
+    showWholeText();
     emit changed();
+}
+
+void TextBox::showWholeText()
+{
+    // The view gets the text in slices within one edit block: one layout pass as for a single
+    // insertion, without holding a second full-size copy of a large document.
+    constexpr qsizetype Slice = 1 << 20;
+    m_applying = true;
+    document()->clear();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    QString shown;
+    shown.reserve(Slice + 1);
+    bool pendingCarriageReturn = false;
+    m_text.forEachRun(0, m_text.length(), [&](QStringView run) {
+        for (const QChar c : run) {
+            if (pendingCarriageReturn) {
+                pendingCarriageReturn = false;
+                if (c == LineFeed) {
+                    shown.append(LineFeed);
+                    continue;
+                }
+                shown.append(displayStandIn(CarriageReturn));
+            }
+            if (c == CarriageReturn)
+                pendingCarriageReturn = true;
+            else
+                shown.append(displayStandIn(c));
+        }
+        if (shown.size() >= Slice) {
+            cursor.insertText(shown);
+            shown.clear();
+        }
+    });
+    if (pendingCarriageReturn)
+        shown.append(displayStandIn(CarriageReturn));
+    cursor.insertText(shown);
+    cursor.endEditBlock();
+    m_applying = false;
+    setTextCursor(QTextCursor(document()));
 }
 
 void TextBox::replaceRange(qsizetype start, qsizetype count, const QString& text)
@@ -222,7 +263,8 @@ void TextBox::replaceRange(qsizetype start, qsizetype count, const QString& text
     }
     const QChar before = charAt(first - 1);
     const QChar after = charAt(last);
-    if (before == CarriageReturn && (replacement.isEmpty() ? after : replacement.front()) == LineFeed) {
+    if (before == CarriageReturn
+        && (replacement.isEmpty() ? after : replacement.front()) == LineFeed) {
         --first;
         replacement.prepend(CarriageReturn);
     }
@@ -291,8 +333,7 @@ void TextBox::onContentsChange(int position, int charsRemoved, int charsAdded)
     if (inserted.isEmpty() && changeAt > 0 && changeAt < m_text.length()
         && m_text.at(changeAt - 1) == CarriageReturn && m_text.at(changeAt) == LineFeed)
         QMetaObject::invokeMethod(
-            this, [this, changeAt] { rejoinLineBreak(changeAt - 1); },
-            Qt::QueuedConnection);
+            this, [this, changeAt] { rejoinLineBreak(changeAt - 1); }, Qt::QueuedConnection);
     emit changed();
 }
 
@@ -313,7 +354,8 @@ void TextBox::rejoinLineBreak(qsizetype first)
     edit.insertText(QString(LineFeed));
     m_applying = false;
     QTextCursor cursor = textCursor();
-    cursor.setPosition(std::min(caret > documentFirst ? caret - 1 : caret, document()->characterCount() - 1));
+    cursor.setPosition(
+        std::min(caret > documentFirst ? caret - 1 : caret, document()->characterCount() - 1));
     setTextCursor(cursor);
 }
 

@@ -50,6 +50,7 @@ protected:
 
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
+    void showWholeText();
     void replaceRange(qsizetype start, qsizetype count, const QString& text);
     void rejoinLineBreak(qsizetype first);
     qsizetype textUnitsSpanning(qsizetype textOffset, int documentChars) const;
