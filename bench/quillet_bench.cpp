@@ -110,7 +110,8 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
     QDir(folder.path()).mkdir(QStringLiteral("AppFiles"));
     const QList<QByteArray> defaults { "Courier New", "12", "0", "0", "0", "0", "1", "111111" };
     for (int i = 0; i < defaults.size(); ++i) {
-        QFile setting(QDir(folder.path()).filePath(QStringLiteral("AppFiles/AppFile%1.DLL").arg(i + 1)));
+        QFile setting(
+            QDir(folder.path()).filePath(QStringLiteral("AppFiles/AppFile%1.DLL").arg(i + 1)));
         if (setting.open(QIODevice::WriteOnly))
             setting.write(defaults[i] + "\r\n");
     }
@@ -192,8 +193,8 @@ Figures runInChild(const QString& who, const QString& kind, qsizetype megabytes)
 void report(const QString& what, double value, double floor, const char* unit)
 {
     if (floor > 0)
-        std::printf("%-34s %10.1f %s   floor %10.1f %s   ratio %5.2f\n", qPrintable(what), value, unit,
-            floor, unit, value / floor);
+        std::printf("%-34s %10.1f %s   floor %10.1f %s   ratio %5.2f\n", qPrintable(what), value,
+            unit, floor, unit, value / floor);
     else
         std::printf("%-34s %10.1f %s\n", qPrintable(what), value, unit);
     std::fflush(stdout);

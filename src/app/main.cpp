@@ -7,6 +7,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orv Quillet"));
+    // Lets the desktop match the running program to its installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orv-quillet"));
     // The program ends only through its own exit path, which writes the settings first.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,17 +1,33 @@
 #include "program.h"
 
+#include "about/aboutcommands.h"
+#include "about/artwork.h"
 #include "editing/editcommands.h"
+#include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
+#include "platform/form.h"
+#include "platform/registry.h"
+#include "search/searchcommands.h"
 #include "settings/startup.h"
+#include "statusbar/customizedialog.h"
 #include "statusbar/statusbarcommands.h"
 
 namespace quillet {
 
 Program::Program(Services& services)
-    : m_window(std::make_unique<Quillet>(services))
+    : m_registry(std::make_unique<Registry>(Registry::forThisMachine()))
+    , m_window(std::make_unique<Quillet>(services))
 {
     m_statusBar = new StatusBarCommands(*m_window);
     m_editing = new EditCommands(*m_window);
+    m_search = std::make_unique<SearchCommands>(*m_window);
+    m_about = std::make_unique<AboutCommands>(*m_window, *m_registry);
+    m_font = std::make_unique<FontCommands>(*m_window);
+    m_customizeStatusBar = std::make_unique<FormHolder<CustomizeDialog>>(
+        [this] { return new CustomizeDialog(m_window->StatusBar1()); });
+    m_statusBar->setCustomizeDialog(m_customizeStatusBar.get());
+    m_window->setModalDialog(ModalDialog::StatusBar, m_customizeStatusBar.get());
+    m_window->setWindowIcon(productIcon());
     m_window->setFileWrite([this] { FileWrite(*m_window); });
 }
 

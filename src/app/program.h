@@ -4,10 +4,16 @@
 
 namespace quillet {
 
+class AboutCommands;
+class CustomizeDialog;
 class EditCommands;
+class FontCommands;
 class Quillet;
+class Registry;
+class SearchCommands;
 class Services;
 class StatusBarCommands;
+template <typename Window> class FormHolder;
 
 // The whole program on a set of services: the main window with every command wired to it.
 class Program
@@ -24,11 +30,25 @@ public:
     Quillet& window() { return *m_window; }
     StatusBarCommands& statusBar() { return *m_statusBar; }
     EditCommands& editing() { return *m_editing; }
+    SearchCommands& search() { return *m_search; }
+    AboutCommands& about() { return *m_about; }
+    FontCommands& font() { return *m_font; }
+    // The Customize Status Bar dialog that a click on the first panel opens.
+    FormHolder<CustomizeDialog>& customizeStatusBar() { return *m_customizeStatusBar; }
+    // What the About box's system information lookup reads; tests may replace its content.
+    Registry& registry() { return *m_registry; }
 
 private:
+    // Outlives the window and everything that reads it.
+    std::unique_ptr<Registry> m_registry;
     std::unique_ptr<Quillet> m_window;
     StatusBarCommands* m_statusBar = nullptr;
     EditCommands* m_editing = nullptr;
+    // Goes before the window does: its dialogs are registered with the window.
+    std::unique_ptr<SearchCommands> m_search;
+    std::unique_ptr<AboutCommands> m_about;
+    std::unique_ptr<FontCommands> m_font;
+    std::unique_ptr<FormHolder<CustomizeDialog>> m_customizeStatusBar;
 };
 
 } // namespace quillet

@@ -1,16 +1,140 @@
 #include "editcommands.h"
 
+#include "textdifference.h"
+
 #include "mainwindow/quillet.h"
+#include "platform/conversions.h"
+#include "platform/menuitem.h"
+#include "platform/services.h"
 #include "platform/statusbarcontrol.h"
 #include "platform/textbox.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace quillet {
+
+namespace {
+
+constexpr qsizetype LongestSelectAll = 65535;
+
+} // namespace
 
 EditCommands::EditCommands(Quillet& window)
     : QObject(&window)
     , m_window(window)
 {
+    const Menus& menus = window.menus();
     connect(&window.Text1(), &TextBox::changed, this, &EditCommands::Text1_Change);
+    connect(menus.Edit, &QMenu::aboutToShow, this, &EditCommands::Edit_Click);
+    onMenuClick(menus.Undo, this, [this] { Undo_Click(); });
+    onMenuClick(menus.Cut, this, [this] { Cut_Click(); });
+    onMenuClick(menus.Copy, this, [this] { Copy_Click(); });
+    onMenuClick(menus.Paste, this, [this] { Paste_Click(); });
+    onMenuClick(menus.Delete, this, [this] { Delete_Click(); });
+    onMenuClick(menus.Select_all, this, [this] { Select_all_Click(); });
+    onMenuClick(menus.Time_Date, this, [this] { Time_Date_Click(); });
+    onMenuClick(menus.Word_Wrap, this, [this] { Word_Wrap_Click(); });
+    // A menu shortcut pressed in the text area finds its item enabled as opening the menu would;
+    // the key of a disabled item is left to the text area.
+    window.setBeforeShortcut([this] { Edit_Click(); });
+}
+
+void EditCommands::Edit_Click()
+{
+    const Menus& menus = m_window.menus();
+    const TextBox& text = m_window.Text1();
+    const bool hasSelection = text.selLength() > 0;
+    menus.Cut->setEnabled(hasSelection);
+    menus.Copy->setEnabled(hasSelection);
+    menus.Delete->setEnabled(hasSelection);
+    menus.Paste->setEnabled(!m_window.services().clipboardText().isEmpty());
+    const bool hasText = text.length() > 0;
+    menus.Find->setEnabled(hasText);
+    menus.Find_Next->setEnabled(hasText);
+    menus.Replace->setEnabled(hasText);
+    menus.Select_all->setEnabled(hasText);
+    menus.Undo->setEnabled(m_window.state().UndoReady);
+}
+
+void EditCommands::Undo_Click()
+{
+    const WindowState& state = m_window.state();
+    // Copies of the snapshots: the change handler replaces them while the text is assigned.
+    const PieceText target
+        = m_window.Text1().content() == state.UndoAfter ? state.UndoBefore : state.UndoAfter;
+    assignText(target);
+}
+
+void EditCommands::assignText(const PieceText& text)
+{
+    TextBox& box = m_window.Text1();
+    const PieceText current = box.content();
+    const TextDifference difference = findDifference(current, text);
+    if (difference.prefix == current.length() && difference.prefix == text.length())
+        return;
+    const qsizetype inserted = text.length() - difference.prefix - difference.suffix;
+    // A large insertion is cheaper for the view as a new text, and the new text then shares the
+    // snapshot's characters instead of copying them once more.
+    if (inserted > text.length() / 4 && inserted > 65536) {
+        box.setText(text);
+        return;
+    }
+    box.select(difference.prefix, current.length() - difference.prefix - difference.suffix);
+    box.setSelText(text.mid(difference.prefix, inserted));
+    // Where assigning the whole text leaves the caret.
+    box.setSelStart(0);
+}
+
+void EditCommands::Cut_Click()
+{
+    TextBox& text = m_window.Text1();
+    m_window.services().setClipboardText(m_clipboard.put(text.selText()));
+    text.setSelText(QString());
+}
+
+void EditCommands::Copy_Click()
+{
+    m_window.services().setClipboardText(m_clipboard.put(m_window.Text1().selText()));
+}
+
+void EditCommands::Paste_Click()
+{
+    TextBox& text = m_window.Text1();
+    const QString pasted = m_clipboard.take(m_window.services().clipboardText());
+    // Removing the selection is a change of its own, so that Undo can bring it back.
+    text.setSelText(QString());
+    text.setSelText(pasted);
+}
+
+void EditCommands::Delete_Click()
+{
+    m_window.Text1().setSelText(QString());
+}
+
+void EditCommands::Select_all_Click()
+{
+    TextBox& text = m_window.Text1();
+    if (text.length() > LongestSelectAll) {
+        m_window.services().messageBox(QStringLiteral("Size is Too Long For Selection"),
+            MessageButtons::Ok, QStringLiteral("Selection"));
+        return;
+    }
+    text.setSelStart(0);
+    text.setSelLength(text.length());
+}
+
+void EditCommands::Time_Date_Click()
+{
+    // One reading of the clock, so that the time and the date agree around midnight.
+    const QDateTime now = m_window.services().now();
+    m_window.Text1().setSelText(longTimeText(now.time()) + u' ' + shortDateText(now.date()));
+}
+
+void EditCommands::Word_Wrap_Click()
+{
+    QAction* item = m_window.menus().Word_Wrap;
+    item->setChecked(!item->isChecked());
 }
 
 void EditCommands::Text1_Change()

@@ -1,23 +1,45 @@
 #pragma once
 
+#include "clipboardtext.h"
+
 #include <QObject>
 
 namespace quillet {
 
+class PieceText;
 class Quillet;
 
-// The Edit menu's commands and the one-level undo that the text area's change handler keeps.
+// The Edit menu's commands, the rule that enables its items, the Format menu's Word Wrap check
+// and the one-level undo that the text area's change handler keeps.
 class EditCommands : public QObject
 {
     Q_OBJECT
 public:
     explicit EditCommands(Quillet& window);
 
+    // Enables the Edit menu's items from the selection, the clipboard, the text and the undo
+    // state. Runs as the menu opens and before any menu shortcut is taken, so it reads lengths
+    // only, never the text itself.
+    void Edit_Click();
+
+    void Undo_Click();
+    void Cut_Click();
+    void Copy_Click();
+    void Paste_Click();
+    void Delete_Click();
+    void Select_all_Click();
+    void Time_Date_Click();
+    void Word_Wrap_Click();
+
     // Runs inside every change of the document's text.
     void Text1_Change();
 
 private:
+    // Gives the text box the whole of `text` as one change, replacing only the part that differs.
+    void assignText(const PieceText& text);
+
     Quillet& m_window;
+    ClipboardExchange m_clipboard;
 };
 
 } // namespace quillet

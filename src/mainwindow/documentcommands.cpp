@@ -145,7 +145,8 @@ bool Quillet::writeDocument(const QString& path)
     PieceText content = m_text1->content();
     content.replace(content.length(), 0, LineBreak);
     QString problem;
-    const std::optional<QByteArray> bytes = encodeDocument(content.toString(), m_state.Encoding, &problem);
+    const std::optional<QByteArray> bytes
+        = encodeDocument(content.toString(), m_state.Encoding, &problem);
     if (!bytes) {
         showError(problem + QStringLiteral(" The file was not saved."));
         return false;

@@ -48,7 +48,8 @@ Menus buildMenus(QMainWindow& window)
     m.Replace = addItem(m.Edit, QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H));
     m.Go_To = addItem(m.Edit, QStringLiteral("&Go To..."), QKeySequence(Qt::CTRL | Qt::Key_G));
     m.Edit->addSeparator();
-    m.Select_all = addItem(m.Edit, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    m.Select_all
+        = addItem(m.Edit, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     m.Time_Date = addItem(m.Edit, QStringLiteral("Time/&Date"), QKeySequence(Qt::Key_F5));
 
     m.Format = bar->addMenu(QStringLiteral("F&ormat"));
@@ -65,7 +66,8 @@ Menus buildMenus(QMainWindow& window)
     m.Help = bar->addMenu(QStringLiteral("&Help"));
     m.View_Help = addItem(m.Help, QStringLiteral("View &Help"));
     m.Help->addSeparator();
-    m.About_Quillet = addItem(m.Help, QStringLiteral("About &Orv Quillet"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    m.About_Quillet
+        = addItem(m.Help, QStringLiteral("About &Orv Quillet"), QKeySequence(Qt::CTRL | Qt::Key_D));
     return m;
 }
 
@@ -83,10 +85,12 @@ QList<QAction*> Menus::itemsWithShortcuts() const
 
 QString commandsHelpHtml(const Menus& menus)
 {
-    QString html = QStringLiteral("<h2>Orv Quillet</h2><p>A plain-text editor. Every command is in the "
-                                  "menu bar; the keys below reach them directly.</p>");
+    QString html
+        = QStringLiteral("<h2>Orv Quillet</h2><p>A plain-text editor. Every command is in the "
+                         "menu bar; the keys below reach them directly.</p>");
     for (QMenu* menu : { menus.File, menus.Edit, menus.Format, menus.View, menus.Help }) {
-        html += QStringLiteral("<h3>%1</h3><table cellpadding=\"3\">").arg(menu->title().remove(u'&'));
+        html += QStringLiteral("<h3>%1</h3><table cellpadding=\"3\">")
+                    .arg(menu->title().remove(u'&'));
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
@@ -45,11 +46,22 @@ Quillet::Quillet(Services& services, QWidget* parent)
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_text1->installEventFilter(this);
 
+    // The text area's own menu would offer undo and clipboard commands that bypass the program's:
+    // right-click shows the Edit menu's items, enabled as opening the Edit menu enables them.
+    auto* editMenu = new QMenu(m_text1);
+    editMenu->setObjectName(QStringLiteral("Text1ContextMenu"));
+    editMenu->addActions(m_menus.Edit->actions());
+    connect(editMenu, &QMenu::aboutToShow, m_menus.Edit, &QMenu::aboutToShow);
+    m_text1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_text1, &QWidget::customContextMenuRequested, editMenu,
+        [this, editMenu](QPoint at) { editMenu->popup(m_text1->viewport()->mapToGlobal(at)); });
+
     connect(m_menus.New1, &QAction::triggered, this, &Quillet::New1_Click);
     connect(m_menus.Open1, &QAction::triggered, this, &Quillet::Open1_Click);
     connect(m_menus.Save, &QAction::triggered, this, &Quillet::Save_Click);
     connect(m_menus.Save_As, &QAction::triggered, this, &Quillet::Save_As_Click);
     connect(m_menus.Exit1, &QAction::triggered, this, &Quillet::Exit1_Click);
+    connect(m_menus.Print1, &QAction::triggered, this, &Quillet::Print1_Click);
     connect(m_menus.View_Help, &QAction::triggered, this, &Quillet::View_Help_Click);
 
     // Activation counts when the window becomes the program's active window, not when the
@@ -63,7 +75,8 @@ Quillet::Quillet(Services& services, QWidget* parent)
         }
     });
 
-    const QSize client(twipsToPixels(DesignClientWidth, this), twipsToPixels(DesignClientHeight, this));
+    const QSize client(
+        twipsToPixels(DesignClientWidth, this), twipsToPixels(DesignClientHeight, this));
     resize(client.width(), client.height() + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -114,8 +127,8 @@ void Quillet::layoutControls()
 
 void Quillet::Form_Resize()
 {
-    const TextAreaSize size = textAreaAfterResize(qRound(widthTwips()), qRound(heightTwips()),
-        m_state.HeightReserve, m_text1Height);
+    const TextAreaSize size = textAreaAfterResize(
+        qRound(widthTwips()), qRound(heightTwips()), m_state.HeightReserve, m_text1Height);
     m_text1Width = size.width;
     m_text1Height = size.height;
     layoutControls();

@@ -53,6 +53,8 @@ public:
     bool Save_Click();
     bool Save_As_Click();
     void Exit1_Click();
+    // Prints the whole document in the text area's font; failures are shown, never thrown.
+    void Print1_Click();
     void View_Help_Click();
     void Form_Activate();
     void Form_Resize();
@@ -61,7 +63,8 @@ public:
     // Writes the settings and ends the program.
     void setFileWrite(std::function<void()> fileWrite) { m_fileWrite = std::move(fileWrite); }
     void FileWrite();
-    // Runs before a menu shortcut is matched, so that items can be enabled as opening the menu would.
+    // Runs before a menu shortcut is matched, so that items can be enabled as opening the menu
+    // would.
     void setBeforeShortcut(std::function<void()> hook) { m_beforeShortcut = std::move(hook); }
 
 protected:

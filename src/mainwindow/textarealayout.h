@@ -9,7 +9,8 @@ struct TextAreaSize
     int height;
 };
 
-inline TextAreaSize textAreaAfterResize(int outerWidth, int outerHeight, int heightReserve, int currentHeight)
+inline TextAreaSize textAreaAfterResize(
+    int outerWidth, int outerHeight, int heightReserve, int currentHeight)
 {
     constexpr int widthReserve = 270;
     // At 900 or less (minimized, say) the height is left alone; it never goes below zero.

@@ -11,8 +11,7 @@ class CommonDialog
 public:
     explicit CommonDialog(Services& services)
         : m_services(services)
-    {
-    }
+    { }
 
     QString filter;
     QString defaultExtension;

@@ -25,7 +25,8 @@ QString describeOpenError(int error, const QString& path)
     case EISDIR:
         return QStringLiteral("%1 is a folder, not a file.").arg(path);
     default:
-        return QStringLiteral("%1 could not be read: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        return QStringLiteral("%1 could not be read: %2.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
@@ -41,7 +42,9 @@ ReadResult readWholeFile(const QString& path)
         result.error = describeOpenError(errno, path);
         return result;
     }
-    struct stat info { };
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0) {
         result.error = describeOpenError(errno, path);
         ::close(fd);
@@ -65,7 +68,8 @@ ReadResult readWholeFile(const QString& path)
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() + 65536); // the file grew while being read
-        const ssize_t count = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        const ssize_t count
+            = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
         if (count < 0) {
             if (errno == EINTR)
                 continue;

@@ -8,7 +8,8 @@
 namespace quillet {
 
 // A window that is created on first use and can be unloaded and loaded again, while the variables
-// the window keeps for the whole run live on outside it (they belong to whoever creates the holder).
+// the window keeps for the whole run live on outside it (they belong to whoever creates the
+// holder).
 class LoadableForm
 {
 public:
@@ -22,15 +23,13 @@ public:
     virtual void unload() = 0;
 };
 
-template <typename Window>
-class FormHolder : public LoadableForm
+template <typename Window> class FormHolder : public LoadableForm
 {
 public:
     // `create` builds the window with its controls at their design values and runs its load step.
     explicit FormHolder(std::function<Window*()> create)
         : m_create(std::move(create))
-    {
-    }
+    { }
     ~FormHolder() override { delete m_window.data(); }
 
     Window* form()

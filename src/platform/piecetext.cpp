@@ -51,7 +51,8 @@ QString PieceText::mid(qsizetype position, qsizetype count) const
 QString PieceText::toString() const
 {
     if (m_pieces.size() == 1 && m_pieces.front().start == 0
-        && m_pieces.front().length == m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)]->size())
+        && m_pieces.front().length
+            == m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)]->size())
         return *m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)];
     return mid(0, m_length);
 }
@@ -119,27 +120,32 @@ bool PieceText::operator==(const PieceText& other) const
 {
     if (m_length != other.m_length)
         return false;
-    if (m_buffers == other.m_buffers && m_pieces.size() == other.m_pieces.size()
-        && std::equal(m_pieces.begin(), m_pieces.end(), other.m_pieces.begin(),
-            [](const Piece& a, const Piece& b) {
-                return a.buffer == b.buffer && a.start == b.start && a.length == b.length;
-            }))
-        return true;
-    // Compare run by run without building either text.
-    qsizetype position = 0;
-    bool equal = true;
-    forEachRun(0, m_length, [&](QStringView run) {
-        if (!equal)
-            return;
-        qsizetype offset = 0;
-        other.forEachRun(position, run.size(), [&](QStringView otherRun) {
-            if (equal && run.mid(offset, otherRun.size()) != otherRun)
-                equal = false;
-            offset += otherRun.size();
-        });
-        position += run.size();
-    });
-    return equal;
+    // Walk both piece lists side by side; runs over the same characters need no reading.
+    std::size_t mine = 0;
+    std::size_t theirs = 0;
+    qsizetype myOffset = 0;
+    qsizetype theirOffset = 0;
+    while (mine < m_pieces.size() && theirs < other.m_pieces.size()) {
+        const Piece& a = m_pieces[mine];
+        const Piece& b = other.m_pieces[theirs];
+        const qsizetype count = std::min(a.length - myOffset, b.length - theirOffset);
+        const bool sameStore = m_buffers[static_cast<std::size_t>(a.buffer)]
+            == other.m_buffers[static_cast<std::size_t>(b.buffer)];
+        if (!(sameStore && a.start + myOffset == b.start + theirOffset)
+            && view(a).mid(myOffset, count) != other.view(b).mid(theirOffset, count))
+            return false;
+        myOffset += count;
+        theirOffset += count;
+        if (myOffset == a.length) {
+            ++mine;
+            myOffset = 0;
+        }
+        if (theirOffset == b.length) {
+            ++theirs;
+            theirOffset = 0;
+        }
+    }
+    return true;
 }
 
 bool PieceText::operator==(QStringView other) const

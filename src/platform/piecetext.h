@@ -29,7 +29,8 @@ public:
     bool operator==(const PieceText& other) const;
     bool operator==(QStringView other) const;
 
-    // Calls visit(QStringView) for each run of characters in [position, position + count), in order.
+    // Calls visit(QStringView) for each run of characters in [position, position + count), in
+    // order.
     template <typename Visit>
     void forEachRun(qsizetype position, qsizetype count, Visit&& visit) const;
 

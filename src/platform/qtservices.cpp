@@ -1,6 +1,7 @@
 #include "qtservices.h"
 
 #include "applicationtitle.h"
+#include "qtprinter.h"
 #include "systemlockkeys.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -63,9 +66,11 @@ std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDial
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(
+        mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    dialog.setWindowTitle(mode == QFileDialog::AcceptOpen ? QStringLiteral("Open") : QStringLiteral("Save As"));
+    dialog.setWindowTitle(
+        mode == QFileDialog::AcceptOpen ? QStringLiteral("Open") : QStringLiteral("Save As"));
     QString extension = request.defaultExtension;
     if (extension.startsWith(QStringLiteral("*.")))
         extension.remove(0, 2);
@@ -96,8 +101,7 @@ std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDial
 
 QtServices::QtServices()
     : m_lockKeys(createSystemLockKeys())
-{
-}
+{ }
 
 QtServices::~QtServices()
 {
@@ -212,6 +216,29 @@ void QtServices::endProgram(int exitCode)
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
     QCoreApplication::exit(exitCode);
+}
+
+std::optional<int> QtServices::printDialog()
+{
+    // Without a print system the dialog still offers printing to a PDF file.
+    QPrinter& device = systemPrinter().device();
+    QPrintDialog dialog(&device, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return device.copyCount();
+}
+
+Printer& QtServices::printer()
+{
+    return systemPrinter();
+}
+
+QtPrinter& QtServices::systemPrinter()
+{
+    // Asking the print system for its printers can take a while: only printing pays for it.
+    if (!m_printer)
+        m_printer = std::make_unique<QtPrinter>();
+    return *m_printer;
 }
 
 } // namespace quillet

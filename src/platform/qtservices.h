@@ -10,6 +10,8 @@ class QTextBrowser;
 
 namespace quillet {
 
+class QtPrinter;
+
 // The desktop's own dialogs, clock, clipboard and programs behind the services interface.
 class QtServices : public Services
 {
@@ -30,10 +32,15 @@ public:
     bool startProgram(const QString& path) override;
     QString programFolder() override;
     void endProgram(int exitCode) override;
+    std::optional<int> printDialog() override;
+    Printer& printer() override;
 
 private:
+    QtPrinter& systemPrinter();
+
     std::unique_ptr<LockKeys> m_lockKeys;
     QPointer<QTextBrowser> m_help;
+    std::unique_ptr<QtPrinter> m_printer;
 };
 
 } // namespace quillet

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "lockkeys.h"
+#include "printer.h"
 
 #include <optional>
 
@@ -68,6 +69,11 @@ public:
 
     // Ends the program at once.
     virtual void endProgram(int exitCode) = 0;
+
+    // The system's print dialog: the copies chosen, or nothing when the user cancelled. It sets
+    // up the printer that printer() gives.
+    virtual std::optional<int> printDialog() = 0;
+    virtual Printer& printer() = 0;
 };
 
 } // namespace quillet

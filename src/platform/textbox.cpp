@@ -239,7 +239,7 @@ void TextBox::showWholeText()
 void TextBox::replaceRange(qsizetype start, qsizetype count, const QString& text)
 {
     const qsizetype caret = start + text.size();
-    if (m_text.mid(start, count) == text) {
+    if (count == text.size() && m_text.mid(start, count) == text) {
         QTextCursor cursor = textCursor();
         cursor.setPosition(toDocumentPosition(caret));
         setTextCursor(cursor);

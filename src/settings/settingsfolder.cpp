@@ -11,8 +11,7 @@ namespace quillet {
 
 SettingsFolder::SettingsFolder(const QString& programFolder)
     : m_folder(QDir(programFolder).filePath(QStringLiteral("AppFiles")))
-{
-}
+{ }
 
 QString SettingsFolder::filePath(int number) const
 {

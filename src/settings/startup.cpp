@@ -20,7 +20,8 @@ constexpr int PanelStringLength = 6;
 
 QString fieldAsText(const SettingsField& field)
 {
-    return field.kind == SettingsField::Kind::Number ? QString::number(field.number, 'g', 15) : field.text;
+    return field.kind == SettingsField::Kind::Number ? QString::number(field.number, 'g', 15)
+                                                     : field.text;
 }
 
 void applyFontSettings(Quillet& window, const SettingsFolder& settings)
@@ -70,6 +71,15 @@ void applyFontSettings(Quillet& window, const SettingsFolder& settings)
     }
 }
 
+// A face name that reading would not give back as it stands (blanks at its ends, a comma, a
+// leading quote) is written between double quotes, which reading removes again.
+QString asSettingsField(const QString& value)
+{
+    const bool survivesUnquoted = value.trimmed() == value && !value.contains(u',')
+        && !value.startsWith(u'"') && !value.contains(u'\r') && !value.contains(u'\n');
+    return survivesUnquoted ? value : u'"' + value + u'"';
+}
+
 void applyPanelString(Quillet& window, const QString& flags)
 {
     if (flags.size() != PanelStringLength)
@@ -101,10 +111,12 @@ bool Form_Load(Quillet& window, StatusBarCommands& statusBar)
         if (settings.readFlag(7))
             statusBar.Status_Bar_Click();
         const SettingsField panels = settings.readField(8);
-        applyPanelString(window, panels.kind == SettingsField::Kind::Empty ? QString() : panels.text);
+        applyPanelString(
+            window, panels.kind == SettingsField::Kind::Empty ? QString() : panels.text);
     } catch (const StartupFailure& failure) {
         if (failure.kind == StartupFailure::Kind::MissingFolder)
-            services.messageBox(QStringLiteral("Application Files not found, Please reinstall product."),
+            services.messageBox(
+                QStringLiteral("Application Files not found, Please reinstall product."),
                 MessageButtons::Ok | MessageButtons::Information, QStringLiteral("Reinstall"));
         else
             services.messageBox(failure.description, MessageButtons::Ok | MessageButtons::Critical,
@@ -127,11 +139,11 @@ void FileWrite(Quillet& window)
 
     QStringList values;
     scratch.setText(font.family());
-    values << scratch.text();
+    values << asSettingsField(scratch.text());
     scratch.setText(QString::number(static_cast<qint64>(roundHalfEven(font.pointSizeF()))));
     values << scratch.text();
-    values << flag(font.bold()) << flag(font.italic()) << flag(font.strikeOut()) << flag(font.underline())
-           << flag(window.menus().Status_Bar->isChecked());
+    values << flag(font.bold()) << flag(font.italic()) << flag(font.strikeOut())
+           << flag(font.underline()) << flag(window.menus().Status_Bar->isChecked());
     scratch.setText(panels);
     values << scratch.text();
 
@@ -144,7 +156,8 @@ void FileWrite(Quillet& window)
             firstError = error;
     }
     if (!firstError.isEmpty())
-        window.services().messageBox(QStringLiteral("The settings could not be saved. %1").arg(firstError),
+        window.services().messageBox(
+            QStringLiteral("The settings could not be saved. %1").arg(firstError),
             MessageButtons::Ok, QStringLiteral("Error"));
     window.services().endProgram(0);
 }

@@ -91,7 +91,8 @@ void StatusBarCommands::StatusBar1_PanelClick(int index)
         services.messageBox(text, MessageButtons::Ok, title);
     };
     auto lockText = [&](int panel, const QString& key) {
-        return key + (bar.panel(panel).isEnabled() ? QStringLiteral(" is ON") : QStringLiteral(" is OFF"));
+        return key
+            + (bar.panel(panel).isEnabled() ? QStringLiteral(" is ON") : QStringLiteral(" is OFF"));
     };
     switch (index) {
     case 1:

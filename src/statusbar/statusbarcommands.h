@@ -7,7 +7,8 @@ namespace quillet {
 class LoadableForm;
 class Quillet;
 
-// The status bar's seven panels, the View menu's Status Bar command and the answers to panel clicks.
+// The status bar's seven panels, the View menu's Status Bar command and the answers to panel
+// clicks.
 class StatusBarCommands : public QObject
 {
     Q_OBJECT

@@ -74,15 +74,18 @@ void DocumentCommandsTest::openedFilesSaveBackByteForByte_data()
     QTest::addColumn<QByteArray>("saved");
     QTest::newRow("empty file") << QByteArray() << QString() << QByteArray("\r\n");
     QTest::newRow("three lines ending with a break")
-        << QByteArray("a\r\nb\r\nc\r\n") << QStringLiteral("a\r\nb\r\nc") << QByteArray("a\r\nb\r\nc\r\n");
+        << QByteArray("a\r\nb\r\nc\r\n") << QStringLiteral("a\r\nb\r\nc")
+        << QByteArray("a\r\nb\r\nc\r\n");
     QTest::newRow("last line without a break gains one")
         << QByteArray("a\r\nb") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb\r\n");
     QTest::newRow("commas quotes and blanks")
-        << QByteArray("  x, \"y\",z\r\n") << QStringLiteral("  x, \"y\",z") << QByteArray("  x, \"y\",z\r\n");
+        << QByteArray("  x, \"y\",z\r\n") << QStringLiteral("  x, \"y\",z")
+        << QByteArray("  x, \"y\",z\r\n");
     QTest::newRow("lone CR and LF")
         << QByteArray("a\rb\nc\r\n") << QStringLiteral("a\rb\nc") << QByteArray("a\rb\nc\r\n");
     QTest::newRow("UTF-8 with no-break space and separators")
-        << QByteArray("\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9\r\n") << QStringLiteral("\u00A0\u2028\u2029")
+        << QByteArray("\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9\r\n")
+        << QStringLiteral("\u00A0\u2028\u2029")
         << QByteArray("\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9\r\n");
     QByteArray everyByte;
     for (int value = 0; value < 256; ++value)
@@ -120,7 +123,8 @@ void DocumentCommandsTest::openLeavesTheUndoPairOfItsLastLineBreak()
     ProgramFixture fixture;
     QVERIFY(fixture.start());
     Quillet& window = fixture.window();
-    fixture.services.fileAnswers.enqueue(fixture.writeFile(QStringLiteral("a.txt"), "one\r\ntwo\r\n"));
+    fixture.services.fileAnswers.enqueue(
+        fixture.writeFile(QStringLiteral("a.txt"), "one\r\ntwo\r\n"));
     trigger(window.menus().Open1);
     const WindowState& state = window.state();
     QCOMPARE(state.UndoBefore.toString(), QStringLiteral("one\r\ntwo\r\n"));
@@ -135,7 +139,8 @@ void DocumentCommandsTest::failedOpenLeavesTheDocumentAsItWas_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing file") << QStringLiteral("nothing-here.txt") << QStringLiteral("does not exist");
+    QTest::newRow("missing file") << QStringLiteral("nothing-here.txt")
+                                  << QStringLiteral("does not exist");
     QTest::newRow("a folder") << QStringLiteral("AppFiles") << QStringLiteral("is a folder");
 }
 

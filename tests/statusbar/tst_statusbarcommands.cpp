@@ -109,12 +109,16 @@ void StatusBarCommandsTest::panelClicksAnswerWithTheirMessages_data()
     QTest::addColumn<bool>("lockOn");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
-    QTest::newRow("num lock on") << 2 << true << "Num Lock is ON" << "Num Lock Status";
-    QTest::newRow("num lock off") << 2 << false << "Num Lock is OFF" << "Num Lock Status";
-    QTest::newRow("caps lock on") << 3 << true << "Caps Lock is ON" << "Caps Lock Status";
-    QTest::newRow("scroll lock off") << 4 << false << "Scroll Lock is OFF" << "Scroll Lock Status";
-    QTest::newRow("count with line breaks as two")
-        << 7 << false << "No. of Characters: 7" << "No. of Characters";
+    QTest::newRow("num lock on") << 2 << true << "Num Lock is ON"
+                                 << "Num Lock Status";
+    QTest::newRow("num lock off") << 2 << false << "Num Lock is OFF"
+                                  << "Num Lock Status";
+    QTest::newRow("caps lock on") << 3 << true << "Caps Lock is ON"
+                                  << "Caps Lock Status";
+    QTest::newRow("scroll lock off") << 4 << false << "Scroll Lock is OFF"
+                                     << "Scroll Lock Status";
+    QTest::newRow("count with line breaks as two") << 7 << false << "No. of Characters: 7"
+                                                   << "No. of Characters";
 }
 
 void StatusBarCommandsTest::panelClicksAnswerWithTheirMessages()

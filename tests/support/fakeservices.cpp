@@ -51,6 +51,92 @@ bool FakeServices::startProgram(const QString& path)
     return startProgramSucceeds;
 }
 
+void FakePrinter::failIfAsked(const QString& name) const
+{
+    if (name == failAt)
+        throw PrinterFailure { failure };
+}
+
+void FakePrinter::record(const QString& name, const QString& value)
+{
+    failIfAsked(name);
+    calls.append(name + u'=' + value);
+}
+
+namespace {
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+} // namespace
+
+void FakePrinter::setFontName(const QString& name)
+{
+    record(QStringLiteral("FontName"), name);
+}
+
+void FakePrinter::setFontBold(bool bold)
+{
+    record(QStringLiteral("FontBold"), flag(bold));
+}
+
+void FakePrinter::setFontItalic(bool italic)
+{
+    record(QStringLiteral("FontItalic"), flag(italic));
+}
+
+void FakePrinter::setFontSize(double points)
+{
+    record(QStringLiteral("FontSize"), QString::number(points));
+}
+
+void FakePrinter::setFontStrikethru(bool strikethru)
+{
+    record(QStringLiteral("FontStrikethru"), flag(strikethru));
+}
+
+void FakePrinter::setFontUnderline(bool underline)
+{
+    record(QStringLiteral("FontUnderline"), flag(underline));
+}
+
+void FakePrinter::setCopies(int copies)
+{
+    record(QStringLiteral("Copies"), QString::number(copies));
+}
+
+void FakePrinter::setCurrentX(double twips)
+{
+    record(QStringLiteral("CurrentX"), QString::number(twips));
+}
+
+void FakePrinter::setCurrentY(double twips)
+{
+    record(QStringLiteral("CurrentY"), QString::number(twips));
+}
+
+void FakePrinter::print(const QString& text)
+{
+    record(QStringLiteral("Print"), text);
+}
+
+void FakePrinter::endDoc()
+{
+    failIfAsked(QStringLiteral("EndDoc"));
+    calls.append(QStringLiteral("EndDoc"));
+}
+
+void FakePrinter::killDoc()
+{
+    calls.append(QStringLiteral("KillDoc"));
+}
+
+std::optional<int> FakeServices::printDialog()
+{
+    ++printDialogsShown;
+    return printAnswers.isEmpty() ? std::nullopt : printAnswers.dequeue();
+}
+
 void FakeServices::endProgram(int exitCode)
 {
     if (!endedWith)

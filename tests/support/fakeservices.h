@@ -20,6 +20,33 @@ private:
     std::map<LockKey, bool> m_states;
 };
 
+// Records the printer calls in order ("FontName=Arial", "Copies=3", "Print=text", "EndDoc"); a call
+// named in `failAt` (by its name before "=") throws with `failure` instead.
+class FakePrinter : public Printer
+{
+public:
+    void setFontName(const QString& name) override;
+    void setFontBold(bool bold) override;
+    void setFontItalic(bool italic) override;
+    void setFontSize(double points) override;
+    void setFontStrikethru(bool strikethru) override;
+    void setFontUnderline(bool underline) override;
+    void setCopies(int copies) override;
+    void setCurrentX(double twips) override;
+    void setCurrentY(double twips) override;
+    void print(const QString& text) override;
+    void endDoc() override;
+    void killDoc() override;
+
+    QStringList calls;
+    QString failAt;
+    QString failure;
+
+private:
+    void failIfAsked(const QString& name) const;
+    void record(const QString& name, const QString& value);
+};
+
 // Scripted desktop services: tests queue the answers and read back what the program showed.
 class FakeServices : public Services
 {
@@ -49,11 +76,19 @@ public:
     bool startProgram(const QString& path) override;
     QString programFolder() override { return folder; }
     void endProgram(int exitCode) override;
+    std::optional<int> printDialog() override;
+    Printer& printer() override { return realPrinter ? *realPrinter : fakePrinter; }
 
     // Answers, taken in order; a message box with no queued answer answers Ok (or Cancel when
     // Ok is not among its buttons), and a file dialog with none is cancelled.
     QQueue<MessageResult> messageAnswers;
     QQueue<std::optional<QString>> fileAnswers;
+    // Copies chosen in the print dialog; with none queued the dialog is cancelled.
+    QQueue<std::optional<int>> printAnswers;
+    int printDialogsShown = 0;
+    FakePrinter fakePrinter;
+    // When set, printing goes to this printer instead of the recording one.
+    Printer* realPrinter = nullptr;
 
     QList<Message> messages;
     QList<FileDialogRequest> openRequests;

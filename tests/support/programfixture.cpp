@@ -14,7 +14,8 @@ ProgramFixture::ProgramFixture()
     const QDir defaults(QStringLiteral(QUILLET_DEFAULT_APPFILES));
     QDir(m_folder.path()).mkdir(QStringLiteral("AppFiles"));
     for (const QString& name : defaults.entryList(QDir::Files))
-        QFile::copy(defaults.filePath(name), QDir(m_folder.path()).filePath(QStringLiteral("AppFiles/") + name));
+        QFile::copy(defaults.filePath(name),
+            QDir(m_folder.path()).filePath(QStringLiteral("AppFiles/") + name));
 }
 
 ProgramFixture::~ProgramFixture() = default;

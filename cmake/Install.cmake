@@ -1,0 +1,29 @@
+# Installs the program with its face on the desktop:
+#
+#   <prefix>/lib/orv-quillet/quillet            the program
+#   <prefix>/lib/orv-quillet/AppFiles/          its settings folder, beside it
+#   <prefix>/bin/orv-quillet                    a link to the program
+#   <prefix>/share/applications/orv-quillet.desktop
+#   <prefix>/share/icons/hicolor/scalable/apps/orv-quillet.svg
+#
+# The program keeps its settings in the folder beside it and writes them there at exit, so install
+# to a prefix the user can write to, e.g. `cmake --install build --prefix ~/.local`. Installed
+# system-wide, the settings folder is read-only for users and their choices are not kept.
+# Installing again never overwrites settings files that are already there. The desktop entry names
+# the program by its full installed path, so it starts even when <prefix>/bin is not on PATH.
+
+include(GNUInstallDirs)
+
+if(TARGET quillet)
+  set(QUILLET_PROGRAM_DIR "lib/orv-quillet")
+  install(TARGETS quillet RUNTIME DESTINATION ${QUILLET_PROGRAM_DIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/orv-quillet.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  # What only the install step knows: the prefix chosen then, and the files already there.
+  install(CODE "
+    set(QUILLET_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+    set(QUILLET_PROGRAM_DIR \"${QUILLET_PROGRAM_DIR}\")
+    set(QUILLET_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(QUILLET_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+  install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallProgramFolder.cmake)
+endif()

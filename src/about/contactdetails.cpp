@@ -1,0 +1,86 @@
+#include "contactdetails.h"
+
+namespace quillet {
+
+namespace {
+
+WebLink webLink(const QString& address)
+{
+    return { address, QUrl(QStringLiteral("https://") + address) };
+}
+
+} // namespace
+
+WebLink ContactDetails::makerWebSite()
+{
+    return webLink(QStringLiteral("www.example.com"));
+}
+
+WebLink ContactDetails::makerFacebookPage()
+{
+    return webLink(QStringLiteral("social.example.org/orvquillet"));
+}
+
+WebLink ContactDetails::makerTwitterPage()
+{
+    return webLink(QStringLiteral("microblog.example.net/orvquillet"));
+}
+
+QString ContactDetails::developerName()
+{
+    return QStringLiteral("Pelmora");
+}
+
+QString ContactDetails::developerHomePlace()
+{
+    return QStringLiteral("Eastmere");
+}
+
+QString ContactDetails::developerStudies()
+{
+    return QStringLiteral("Software engineering graduate of the Example Institute of Technology");
+}
+
+QString ContactDetails::developerMobile()
+{
+    return QStringLiteral("+1 202 555 0147");
+}
+
+QString ContactDetails::firstMailLocalPart()
+{
+    return QStringLiteral("pelmora@");
+}
+
+WebLink ContactDetails::firstMailService()
+{
+    return { QStringLiteral("example.net"), QUrl(QStringLiteral("https://www.example.net")) };
+}
+
+QString ContactDetails::secondMailLocalPart()
+{
+    return QStringLiteral("pelmora.quillet@");
+}
+
+WebLink ContactDetails::secondMailService()
+{
+    return { QStringLiteral("example.org"), QUrl(QStringLiteral("https://www.example.org")) };
+}
+
+WebLink ContactDetails::developerFacebookPage()
+{
+    return webLink(QStringLiteral("social.example.org/pelmora"));
+}
+
+WebLink ContactDetails::developerTwitterPage()
+{
+    return webLink(QStringLiteral("microblog.example.net/pelmora"));
+}
+
+QString ContactDetails::disclaimer()
+{
+    return QStringLiteral(
+        "Provided as is, without warranty of any kind. You use this program at your "
+        "own risk.");
+}
+
+} // namespace quillet

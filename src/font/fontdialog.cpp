@@ -1,0 +1,385 @@
+#include "fontdialog.h"
+
+#include "fontlists.h"
+#include "sampleplacement.h"
+#include "sizebox.h"
+
+#include "mainwindow/quillet.h"
+#include "platform/conversions.h"
+#include "platform/listbox.h"
+#include "platform/services.h"
+#include "platform/textbox.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quillet {
+
+namespace {
+
+constexpr int ClientWidth = 6405;
+constexpr int ClientHeight = 7230;
+constexpr int SizeBoxLimit = 3;
+constexpr double SampleDesignLeft = 1920;
+constexpr double SampleDesignTop = 720;
+
+void placeInTwips(QWidget& control, const QWidget& form, int left, int top, int width, int height)
+{
+    control.setGeometry(twipsToPixels(left, &form), twipsToPixels(top, &form),
+        twipsToPixels(width, &form), twipsToPixels(height, &form));
+}
+
+QLabel* captionLabel(const QString& caption, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+FontDialog::FontDialog(Quillet& window, FontDialogState& state, std::function<void()> unload)
+    : m_window(window)
+    , m_state(state)
+    , m_unload(std::move(unload))
+{
+    setObjectName(QStringLiteral("Font_Dialog"));
+    setWindowTitle(QStringLiteral("Font"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twipsToPixels(ClientWidth, this), twipsToPixels(ClientHeight, this));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    buildControls();
+    connectHandlers();
+    Form_Load();
+}
+
+void FontDialog::buildControls()
+{
+    m_label1 = captionLabel(QStringLiteral("&Font :"), this);
+    placeInTwips(*m_label1, *this, 300, 300, 540, 240);
+    m_text1 = new QLineEdit(this);
+    placeInTwips(*m_text1, *this, 300, 600, 2400, 320);
+    m_list1 = new ListBox(this);
+    placeInTwips(*m_list1, *this, 300, 900, 2400, 2400);
+
+    m_label2 = captionLabel(QStringLiteral("F&ont Style:"), this);
+    placeInTwips(*m_label2, *this, 3000, 300, 1020, 240);
+    // The style box only mirrors the style list; typing there could change nothing.
+    m_text2 = new QLineEdit(this);
+    m_text2->setReadOnly(true);
+    placeInTwips(*m_text2, *this, 3000, 600, 2000, 320);
+    m_list2 = new ListBox(this);
+    placeInTwips(*m_list2, *this, 3000, 900, 2000, 2400);
+
+    m_label3 = captionLabel(QStringLiteral("&Size :"), this);
+    placeInTwips(*m_label3, *this, 5250, 300, 540, 240);
+    m_list3 = new ListBox(this);
+    placeInTwips(*m_list3, *this, 5250, 900, 800, 2400);
+    m_text3 = new QLineEdit(this);
+    m_text3->setMaxLength(SizeBoxLimit);
+    placeInTwips(*m_text3, *this, 5250, 600, 800, 320);
+
+    m_frame1 = new QGroupBox(QStringLiteral("Effects"), this);
+    placeInTwips(*m_frame1, *this, 300, 3400, 5750, 700);
+    m_check1 = new QCheckBox(QStringLiteral("S&trikethrugh"), m_frame1);
+    placeInTwips(*m_check1, *this, 200, 300, 1500, 200);
+    m_check2 = new QCheckBox(QStringLiteral("&Underline"), m_frame1);
+    placeInTwips(*m_check2, *this, 2925, 300, 1500, 200);
+
+    m_frame2 = new QGroupBox(QStringLiteral("Sample"), this);
+    placeInTwips(*m_frame2, *this, 300, 4300, 5750, 1700);
+    m_sample = new QLabel(QStringLiteral("Pelmora"), m_frame2);
+    m_sampleLeft = SampleDesignLeft;
+    m_sampleTop = SampleDesignTop;
+    setSampleFont(font());
+
+    m_ok = new QPushButton(QStringLiteral("O&K"), this);
+    placeInTwips(*m_ok, *this, 3500, 6400, 1200, 400);
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    placeInTwips(*m_cancel, *this, 4850, 6400, 1200, 400);
+
+    // Auto-size labels; a caption's access key moves the focus to the control after it.
+    for (QLabel* label : { m_label1, m_label2, m_label3 })
+        label->adjustSize();
+    m_label1->setBuddy(m_text1);
+    m_label2->setBuddy(m_text2);
+    m_label3->setBuddy(m_list3);
+
+    setTabOrder(m_ok, m_cancel);
+    setTabOrder(m_cancel, m_text1);
+    setTabOrder(m_text1, m_list1);
+    setTabOrder(m_list1, m_text2);
+    setTabOrder(m_text2, m_list2);
+    setTabOrder(m_list2, m_list3);
+    setTabOrder(m_list3, m_text3);
+    setTabOrder(m_text3, m_check1);
+    setTabOrder(m_check1, m_check2);
+    m_ok->setFocus();
+}
+
+void FontDialog::connectHandlers()
+{
+    connect(m_list1, &ListBox::click, this, &FontDialog::List1_Click);
+    connect(m_list2, &ListBox::click, this, &FontDialog::List2_Click);
+    connect(m_list3, &ListBox::click, this, &FontDialog::List3_Click);
+    connect(m_text1, &QLineEdit::textChanged, this, &FontDialog::Text1_Change);
+    connect(m_text2, &QLineEdit::textChanged, this, &FontDialog::Text2_Change);
+    connect(m_text3, &QLineEdit::textChanged, this, &FontDialog::Text3_Change);
+    m_text3->installEventFilter(this);
+    connect(m_check1, &QCheckBox::toggled, this, &FontDialog::Check1_Click);
+    connect(m_check2, &QCheckBox::toggled, this, &FontDialog::Check2_Click);
+    connect(m_ok, &QPushButton::clicked, this, &FontDialog::OK_Click);
+    connect(m_cancel, &QPushButton::clicked, this, &FontDialog::Cancel_Click);
+}
+
+void FontDialog::FillFontLists()
+{
+    m_list1->addItems(fontFaces());
+    for (const FontStyle& style : fontStyles())
+        m_list2->addItem(style.name);
+    for (int size : fontSizes())
+        m_list3->addItem(QString::number(size));
+}
+
+void FontDialog::Form_Load()
+{
+    FillFontLists();
+    const FontChoice& fonts = m_window.fonts();
+
+    bool faceListed = false;
+    for (int index = 0; index < m_list1->listCount() && !faceListed; ++index) {
+        m_list1->setListIndex(index);
+        faceListed = fonts.F_Name == m_list1->text();
+    }
+    if (!faceListed)
+        m_text1->setText(fonts.F_Name);
+
+    const std::array<FontStyle, 4>& styles = fontStyles();
+    for (int index = 0; index < static_cast<int>(styles.size()); ++index) {
+        if (fonts.F_Style == styles[index].name) {
+            m_list2->setItemSelected(index, true);
+            break;
+        }
+    }
+
+    bool sizeListed = false;
+    for (int index = 0; index < m_list3->listCount() && !sizeListed; ++index) {
+        m_list3->setListIndex(index);
+        sizeListed = readStrictNumber(m_list3->text()) == fonts.F_Size;
+    }
+    if (!sizeListed)
+        m_text3->setText(QString::number(fonts.F_Size));
+
+    if (fonts.F_Strickthrough)
+        m_check1->setChecked(true);
+    if (fonts.F_Underline)
+        m_check2->setChecked(true);
+}
+
+void FontDialog::List1_Click()
+{
+    m_text1->setText(m_list1->text());
+}
+
+void FontDialog::List2_Click()
+{
+    m_text2->setText(m_list2->text());
+}
+
+void FontDialog::List3_Click()
+{
+    // The list has no selection right after the size box removed it; the box keeps its text then.
+    if (!m_list3->text().isEmpty())
+        m_text3->setText(m_list3->text());
+}
+
+void FontDialog::Text1_Change()
+{
+    // The sample shows the list's face, not what was typed into the box.
+    QFont font = m_sample->font();
+    font.setFamily(m_list1->text());
+    setSampleFont(font);
+}
+
+void FontDialog::Text2_Change()
+{
+    const std::array<FontStyle, 4>& styles = fontStyles();
+    for (int index = 0; index < static_cast<int>(styles.size()); ++index) {
+        if (m_list2->isItemSelected(index)) {
+            QFont font = m_sample->font();
+            font.setBold(styles[index].bold);
+            font.setItalic(styles[index].italic);
+            setSampleFont(font);
+        }
+    }
+}
+
+void FontDialog::Text3_Change()
+{
+    const QString text = m_text3->text();
+    m_state.SampleSize = sampleSizeFrom(text);
+    if (m_state.SampleSize > 0) {
+        QFont font = m_sample->font();
+        font.setPointSize(m_state.SampleSize);
+        setSampleFont(font);
+    }
+
+    const SamplePlacement placement
+        = placeSample(sampleWidthTwips(), sampleHeightTwips(), readLenientNumber(text));
+    m_sampleLeft = placement.left;
+    m_sampleTop = placement.top;
+    placeSampleControl();
+
+    const int index = fontSizeIndex(m_state.SampleSize);
+    if (index >= 0) {
+        m_list3->setItemSelected(index, true);
+        m_state.SizeIndex = static_cast<qint16>(index);
+    } else {
+        m_list3->setItemSelected(m_state.SizeIndex, false);
+    }
+}
+
+bool FontDialog::Text3_KeyPress(const QKeyEvent& key)
+{
+    // Only keys that type a character are filtered: the dialog's own keys, the caret keys and the
+    // access keys pass, as do Backspace and the digits.
+    const int code = key.key();
+    if (code == Qt::Key_Backspace || code == Qt::Key_Return || code == Qt::Key_Enter
+        || code == Qt::Key_Escape || code == Qt::Key_Tab || code == Qt::Key_Backtab
+        || code == Qt::Key_Delete)
+        return false;
+    if (key.modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (key.modifiers() & Qt::ControlModifier) {
+        // Ctrl with a letter types a control character, which is no digit.
+        if (code < Qt::Key_A || code > Qt::Key_Z)
+            return false;
+    } else {
+        const QString typed = key.text();
+        if (typed.isEmpty() || !typed.front().isPrint())
+            return false;
+        if (typed.size() == 1 && typed.front() >= u'0' && typed.front() <= u'9')
+            return false;
+    }
+    m_window.services().beep();
+    return true;
+}
+
+void FontDialog::Check1_Click()
+{
+    QFont font = m_sample->font();
+    font.setStrikeOut(!font.strikeOut());
+    setSampleFont(font);
+}
+
+void FontDialog::Check2_Click()
+{
+    QFont font = m_sample->font();
+    font.setUnderline(!font.underline());
+    setSampleFont(font);
+}
+
+void FontDialog::OK_Click()
+{
+    Services& services = m_window.services();
+    const SizeRefusal refusal = sizeRefusal(m_text3->text());
+    if (refusal != SizeRefusal::None) {
+        services.messageBox(refusal == SizeRefusal::Empty
+                ? QStringLiteral("Size is Empty")
+                : QStringLiteral("Can't Assign Zero As Size"),
+            MessageButtons::Ok | MessageButtons::Critical, QStringLiteral("Font Size"));
+        return;
+    }
+
+    TextBox& text = m_window.Text1();
+    FontChoice& fonts = m_window.fonts();
+    QFont font = text.font();
+
+    // An emptied face box keeps the face the text already has rather than asking for no face.
+    QString face = m_text1->text();
+    if (face.trimmed().isEmpty())
+        face = font.family();
+    QFont sampleFont = m_sample->font();
+    sampleFont.setFamily(face);
+    setSampleFont(sampleFont);
+    fonts.F_Name = m_sample->font().family();
+    font.setFamily(fonts.F_Name);
+
+    const std::array<FontStyle, 4>& styles = fontStyles();
+    for (int index = 0; index < static_cast<int>(styles.size()); ++index) {
+        if (m_list2->isItemSelected(index)) {
+            font.setBold(styles[index].bold);
+            font.setItalic(styles[index].italic);
+        }
+    }
+    fonts.F_Style = m_list2->text();
+
+    // The sample's size is always one the size box gave it, so it fits.
+    fonts.F_Size = toInt16(m_sample->font().pointSizeF()).value_or(fonts.F_Size);
+    font.setPointSize(fonts.F_Size);
+
+    fonts.F_Strickthrough = m_check1->isChecked();
+    font.setStrikeOut(fonts.F_Strickthrough);
+    fonts.F_Underline = m_check2->isChecked();
+    font.setUnderline(fonts.F_Underline);
+
+    text.setFont(font);
+    m_unload();
+}
+
+void FontDialog::Cancel_Click()
+{
+    m_unload();
+}
+
+void FontDialog::reject()
+{
+    Cancel_Click();
+}
+
+bool FontDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_text3 && event->type() == QEvent::KeyPress
+        && Text3_KeyPress(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+double FontDialog::sampleWidthTwips() const
+{
+    return pixelsToTwips(m_sample->width(), this);
+}
+
+double FontDialog::sampleHeightTwips() const
+{
+    return pixelsToTwips(m_sample->height(), this);
+}
+
+void FontDialog::setSampleFont(const QFont& font)
+{
+    m_sample->setFont(font);
+    const QFontMetrics metrics(m_sample->font());
+    m_sample->resize(metrics.horizontalAdvance(m_sample->text()), metrics.height());
+    placeSampleControl();
+}
+
+void FontDialog::placeSampleControl()
+{
+    m_sample->move(twipsToPixels(m_sampleLeft, this), twipsToPixels(m_sampleTop, this));
+}
+
+} // namespace quillet

@@ -1,0 +1,41 @@
+#include "quillet.h"
+
+#include "platform/printer.h"
+#include "platform/services.h"
+#include "platform/textbox.h"
+
+namespace quillet {
+
+namespace {
+constexpr double FirstLineTwips = 1000;
+}
+
+void Quillet::Print1_Click()
+{
+    Printer* printer = nullptr;
+    try {
+        const std::optional<int> copies = m_services.printDialog();
+        if (!copies)
+            return;
+        printer = &m_services.printer();
+        const QFont font = m_text1->font();
+        printer->setFontName(font.family());
+        printer->setFontBold(font.bold());
+        printer->setFontItalic(font.italic());
+        printer->setFontSize(font.pointSizeF());
+        printer->setFontStrikethru(font.strikeOut());
+        printer->setFontUnderline(font.underline());
+        printer->setCopies(*copies);
+        printer->setCurrentX(FirstLineTwips);
+        printer->setCurrentY(FirstLineTwips);
+        printer->print(m_text1->text());
+        printer->endDoc();
+    } catch (const PrinterFailure& failure) {
+        // Whatever was printed before the failure must not ride along with the next job.
+        if (printer)
+            printer->killDoc();
+        m_services.messageBox(failure.description, MessageButtons::Ok, QStringLiteral("Error"));
+    }
+}
+
+} // namespace quillet

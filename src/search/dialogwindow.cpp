@@ -1,0 +1,37 @@
+#include "dialogwindow.h"
+
+#include "platform/conversions.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace quillet {
+
+void setUpFixedDialog(QWidget& dialog, const QString& caption, int clientWidth, int clientHeight)
+{
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setWindowTitle(caption);
+    dialog.setFixedSize(twipsToPixels(clientWidth, &dialog), twipsToPixels(clientHeight, &dialog));
+}
+
+void placeInTwips(QWidget& control, int left, int top, int width, int height)
+{
+    const QWidget* window = control.window();
+    control.setGeometry(twipsToPixels(left, window), twipsToPixels(top, window),
+        twipsToPixels(width, window), twipsToPixels(height, window));
+}
+
+void moveDialogInTwips(QWidget& dialog, double left, std::optional<double> top)
+{
+    int y = dialog.y();
+    if (top) {
+        y = twipsToPixels(*top, &dialog);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        y = screen->availableGeometry().center().y() - dialog.frameGeometry().height() / 2;
+    }
+    dialog.move(twipsToPixels(left, &dialog), y);
+}
+
+} // namespace quillet

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace quillet {
+
+// A fixed dialog window: its caption, a close box but no minimize or maximize button, a client
+// area of the given size in twips that the user cannot resize.
+void setUpFixedDialog(QWidget& dialog, const QString& caption, int clientWidth, int clientHeight);
+
+// Puts a control at its design position and size in twips.
+void placeInTwips(QWidget& control, int left, int top, int width, int height);
+
+// Moves the dialog's outer frame to `left` and, when given, `top` (twips); without a top the
+// dialog stands where the system would put it, in the middle of the screen's height.
+void moveDialogInTwips(QWidget& dialog, double left, std::optional<double> top);
+
+} // namespace quillet

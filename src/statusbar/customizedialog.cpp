@@ -1,0 +1,203 @@
+#include "customizedialog.h"
+
+#include "platform/conversions.h"
+#include "platform/statusbarcontrol.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace quillet {
+
+namespace {
+
+constexpr int ClientWidth = 5505;
+constexpr int ClientHeight = 5685;
+// Check box k stands for panel k + 2.
+constexpr int FirstPanel = 2;
+
+QFont arialBold(double points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void place(QWidget& control, int left, int top, int width, int height)
+{
+    control.setGeometry(twipsToPixels(left, &control), twipsToPixels(top, &control),
+        twipsToPixels(width, &control), twipsToPixels(height, &control));
+}
+
+} // namespace
+
+CustomizeDialog::CustomizeDialog(StatusBarControl& statusBar)
+    : QDialog(nullptr,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
+    , m_statusBar(statusBar)
+{
+    setObjectName(QStringLiteral("Status_Bar_Dialog"));
+    setWindowTitle(QStringLiteral("Customize Status Bar"));
+    setFixedSize(twipsToPixels(ClientWidth, this), twipsToPixels(ClientHeight, this));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    buildControls();
+
+    for (int index = 0; index < BoxCount; ++index)
+        connect(m_check1[static_cast<std::size_t>(index)], &QCheckBox::toggled, this,
+            [this, index] { Check1_Click(index); });
+    connect(m_option1, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            Option1_Click();
+    });
+    connect(m_option2, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            Option2_Click();
+    });
+    connect(m_close, &QPushButton::clicked, this, &CustomizeDialog::Close_Click);
+    Form_Load();
+}
+
+void CustomizeDialog::buildControls()
+{
+    m_close = new QPushButton(QStringLiteral("C&lose"), this);
+    m_close->setObjectName(QStringLiteral("Close"));
+    m_close->setFont(arialBold(9.75));
+    place(*m_close, 2150, 4900, 1200, 400);
+    m_close->setDefault(true);
+
+    m_frame1 = new QGroupBox(QStringLiteral("Show/Hide Contents"), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setFont(arialBold(8.25));
+    place(*m_frame1, 500, 500, 4500, 4000);
+
+    const QString captions[BoxCount] = { QStringLiteral("&Num Lock"), QStringLiteral("C&aps Lock"),
+        QStringLiteral("S&croll Lock"), QStringLiteral("&Time"), QStringLiteral("&Date"),
+        QStringLiteral("N&o. of Characters") };
+    for (int index = 0; index < BoxCount; ++index) {
+        auto* box = new QCheckBox(captions[index], m_frame1);
+        box->setObjectName(QStringLiteral("Check1_%1").arg(index));
+        box->setFont(arialBold(9));
+        place(*box, 300, 500 + 500 * index, 2000, 495);
+        m_check1[static_cast<std::size_t>(index)] = box;
+    }
+
+    m_option1 = new QRadioButton(QStringLiteral("&Show All"), m_frame1);
+    m_option1->setObjectName(QStringLiteral("Option1"));
+    m_option1->setFont(arialBold(9));
+    place(*m_option1, 3000, 500, 1215, 495);
+    m_option2 = new QRadioButton(QStringLiteral("&Hide All"), m_frame1);
+    m_option2->setObjectName(QStringLiteral("Option2"));
+    m_option2->setFont(arialBold(9));
+    place(*m_option2, 3000, 1000, 1215, 495);
+
+    // The frame takes no focus: the tab order runs from Close through the boxes to the options.
+    QWidget* previous = m_close;
+    for (QCheckBox* box : m_check1) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    setTabOrder(previous, m_option1);
+    setTabOrder(m_option1, m_option2);
+    m_close->setFocus();
+}
+
+void CustomizeDialog::setSelected(QRadioButton& option, bool selected)
+{
+    if (selected || !option.isChecked()) {
+        option.setChecked(selected);
+        return;
+    }
+    // A selected option button of an exclusive pair refuses to be cleared on its own.
+    option.setAutoExclusive(false);
+    option.setChecked(false);
+    option.setAutoExclusive(true);
+}
+
+// A status bar not yet given its panels (the dialog loaded before start-up built them) counts
+// them as hidden.
+bool CustomizeDialog::panelShown(int index) const
+{
+    return index <= m_statusBar.panelCount() && m_statusBar.panel(index).isVisible();
+}
+
+void CustomizeDialog::showPanel(int index, bool visible)
+{
+    if (index <= m_statusBar.panelCount())
+        m_statusBar.panel(index).setVisible(visible);
+}
+
+void CustomizeDialog::Form_Load()
+{
+    bool anyShown = false;
+    bool anyHidden = false;
+    for (int panel = FirstPanel; panel < FirstPanel + BoxCount; ++panel) {
+        if (panelShown(panel)) {
+            Check1(panel - FirstPanel).setChecked(true);
+            anyShown = true;
+        } else {
+            anyHidden = true;
+        }
+    }
+    if (!anyHidden)
+        setSelected(*m_option1, true);
+    if (!anyShown)
+        setSelected(*m_option2, true);
+}
+
+void CustomizeDialog::Check1_Click(int index)
+{
+    showPanel(index + FirstPanel, Check1(index).isChecked());
+    bool anyChecked = false;
+    bool anyUnchecked = false;
+    for (int k = 0; k < BoxCount; ++k) {
+        if (Check1(k).isChecked())
+            anyChecked = true;
+        else
+            anyUnchecked = true;
+    }
+    setSelected(*m_option1, !anyUnchecked);
+    setSelected(*m_option2, !anyChecked);
+}
+
+void CustomizeDialog::Option1_Click()
+{
+    for (int k = 0; k < BoxCount; ++k) {
+        Check1(k).setChecked(true);
+        showPanel(k + FirstPanel, true);
+    }
+}
+
+void CustomizeDialog::Option2_Click()
+{
+    for (int k = 0; k < BoxCount; ++k) {
+        Check1(k).setChecked(false);
+        showPanel(k + FirstPanel, false);
+    }
+}
+
+void CustomizeDialog::Close_Click()
+{
+    // The holder that loaded the dialog marks it to be deleted on close, which unloads it.
+    close();
+}
+
+void CustomizeDialog::reject()
+{
+    // Esc presses the cancel button, which is Close.
+    Close_Click();
+}
+
+void CustomizeDialog::closeEvent(QCloseEvent* event)
+{
+    // Closing never asks anything: every change has already reached the status bar.
+    event->accept();
+}
+
+} // namespace quillet
