@@ -7,6 +7,10 @@
 #include "platform/documentcodec.h"
 #include "platform/safefilewriter.h"
 #include "platform/textbox.h"
+#include "search/finddialog.h"
+#include "search/gotodialog.h"
+#include "search/replacedialog.h"
+#include "search/searchcommands.h"
 #include "support/fakeservices.h"
 
 #include <QAction>
@@ -14,11 +18,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +78,20 @@ QString documentFor(const QString& kind, qsizetype megabytes)
     return generateLines(megabytes * Megabyte);
 }
 
+// A program folder holding the default settings files.
+QString prepareFolder(const QTemporaryDir& folder)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("AppFiles"));
+    const QList<QByteArray> defaults { "Courier New", "12", "0", "0", "0", "0", "1", "111111" };
+    for (int i = 0; i < defaults.size(); ++i) {
+        QFile setting(
+            QDir(folder.path()).filePath(QStringLiteral("AppFiles/AppFile%1.DLL").arg(i + 1)));
+        if (setting.open(QIODevice::WriteOnly))
+            setting.write(defaults[i] + "\r\n");
+    }
+    return folder.path();
+}
+
 // The floor: what Qt's own widget costs for the same text.
 Figures measureBare(const QString& kind, qsizetype megabytes)
 {
@@ -92,6 +114,14 @@ Figures measureBare(const QString& kind, qsizetype megabytes)
         keys.push_back(milliseconds([&] { QTest::keyClick(&edit, Qt::Key_X); }));
     figures["key"] = median(keys);
     figures["selectall"] = milliseconds([&] { edit.selectAll(); });
+    if (megabytes >= 10) {
+        QTextCursor slice = edit.textCursor();
+        slice.setPosition(edit.document()->characterCount() / 3);
+        slice.setPosition(slice.position() + int(Megabyte), QTextCursor::KeepAnchor);
+        edit.setTextCursor(slice);
+        figures["cut"] = milliseconds([&] { edit.cut(); });
+        figures["paste"] = milliseconds([&] { edit.paste(); });
+    }
     return figures;
 }
 
@@ -107,17 +137,8 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
             qFatal("cannot write the document");
         file.write(text.toUtf8());
     }
-    QDir(folder.path()).mkdir(QStringLiteral("AppFiles"));
-    const QList<QByteArray> defaults { "Courier New", "12", "0", "0", "0", "0", "1", "111111" };
-    for (int i = 0; i < defaults.size(); ++i) {
-        QFile setting(
-            QDir(folder.path()).filePath(QStringLiteral("AppFiles/AppFile%1.DLL").arg(i + 1)));
-        if (setting.open(QIODevice::WriteOnly))
-            setting.write(defaults[i] + "\r\n");
-    }
-
     FakeServices services;
-    services.folder = folder.path();
+    services.folder = prepareFolder(folder);
     Program program(services);
     if (!program.load())
         qFatal("the editor did not start");
@@ -143,6 +164,15 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
     if (window.menus().Undo->isEnabled())
         figures["undo"] = milliseconds([&] { window.menus().Undo->trigger(); });
 
+    if (megabytes >= 10) {
+        Q_EMIT window.menus().Edit->aboutToShow();
+        text.select(text.length() / 3, Megabyte);
+        Q_EMIT window.menus().Edit->aboutToShow();
+        figures["cut"] = milliseconds([&] { window.menus().Cut->trigger(); });
+        Q_EMIT window.menus().Edit->aboutToShow();
+        figures["paste"] = milliseconds([&] { window.menus().Paste->trigger(); });
+    }
+
     const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.txt"));
     services.fileAnswers.enqueue(copy);
     figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
@@ -156,13 +186,131 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
     return figures;
 }
 
+// Find, Replace All, Go To and Select All on the largest text each accepts.
+Figures measureSearch()
+{
+    Figures figures;
+    QTemporaryDir folder;
+    FakeServices services;
+    services.folder = prepareFolder(folder);
+    Program program(services);
+    if (!program.load())
+        qFatal("the editor did not start");
+    program.show();
+    Quillet& window = program.window();
+    (void)QTest::qWaitForWindowExposed(&window);
+    TextBox& text = window.Text1();
+    constexpr qsizetype Largest = 65535;
+
+    QString lines = generateLines(Largest);
+    lines.truncate(Largest - 8);
+    lines += QStringLiteral("\r\nneedle");
+    text.setText(lines);
+    SearchCommands& search = program.search();
+    search.findDialog().Text1()->setText(QStringLiteral("needle"));
+    figures["find"] = milliseconds([&] { search.Find_Next_Click(); });
+    figures["find-floor"]
+        = milliseconds([&] { (void)text.text().indexOf(QStringLiteral("needle")); });
+
+    const QString lastLine = QString::number(lines.count(QStringLiteral("\r\n")) + 1);
+    search.goToForm().form()->Text1()->setText(lastLine);
+    figures["goto"] = milliseconds([&] { search.goToForm().form()->Go_To()->click(); });
+
+    Q_EMIT window.menus().Edit->aboutToShow();
+    figures["selectall"] = milliseconds([&] { window.menus().Select_all->trigger(); });
+
+    const QString words = generateWithWord(Largest, QStringLiteral("cat"), 10000);
+    text.setText(words);
+    ReplaceDialog& replace = search.replaceDialog();
+    replace.Text1()->setText(QStringLiteral("cat"));
+    replace.Text2()->setText(QStringLiteral("dog"));
+    figures["replaceall"] = milliseconds([&] { replace.Replace_All()->click(); });
+    figures["matches"] = words.count(QStringLiteral("cat"));
+    text.setText(words);
+    figures["replaceall-floor"] = milliseconds([&] {
+        QString replaced = text.text();
+        replaced.replace(QStringLiteral("cat"), QStringLiteral("dog"));
+        text.setText(replaced);
+    });
+    if (!services.messages.isEmpty())
+        qFatal("unexpected message: %s", qPrintable(services.messages.first().text));
+    return figures;
+}
+
+// From the application object to an exposed window: the editor against one bare text widget.
+Figures measureStartup(bool bare)
+{
+    Figures figures;
+    QElapsedTimer timer;
+    if (bare) {
+        timer.start();
+        QPlainTextEdit edit;
+        edit.resize(700, 450);
+        edit.show();
+        (void)QTest::qWaitForWindowExposed(&edit);
+        settle();
+        figures["startup"] = double(timer.nsecsElapsed()) / 1e6;
+        return figures;
+    }
+    QTemporaryDir folder;
+    FakeServices services;
+    services.folder = prepareFolder(folder);
+    timer.start();
+    Program program(services);
+    if (!program.load())
+        qFatal("the editor did not start");
+    program.show();
+    (void)QTest::qWaitForWindowExposed(&program.window());
+    settle();
+    figures["startup"] = double(timer.nsecsElapsed()) / 1e6;
+    return figures;
+}
+
+// An idle editor: status bar shown, every dialog loaded but hidden, left alone for a while.
+Figures measureIdle(int seconds)
+{
+    Figures figures;
+    QTemporaryDir folder;
+    FakeServices services;
+    services.folder = prepareFolder(folder);
+    Program program(services);
+    if (!program.load())
+        qFatal("the editor did not start");
+    program.show();
+    (void)QTest::qWaitForWindowExposed(&program.window());
+    program.window().Form_Activate();
+    program.window().Text1().setFocus();
+    settle();
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    figures["cpu"]
+        = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
+    figures["wakeups"]
+        = double(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw - before.ru_nivcsw) / seconds;
+    return figures;
+}
+
 int runChild(const QStringList& arguments)
 {
     const QString who = arguments.value(0);
     const QString kind = arguments.value(1);
     const qsizetype megabytes = arguments.value(2).toLongLong();
-    const Figures figures = who == QStringLiteral("bare") ? measureBare(kind, megabytes)
-                                                          : measureEditor(kind, megabytes);
+    Figures figures;
+    if (who == QStringLiteral("search"))
+        figures = measureSearch();
+    else if (who == QStringLiteral("startup"))
+        figures = measureStartup(kind == QStringLiteral("bare"));
+    else if (who == QStringLiteral("idle"))
+        figures = measureIdle(int(megabytes));
+    else if (who == QStringLiteral("bare"))
+        figures = measureBare(kind, megabytes);
+    else
+        figures = measureEditor(kind, megabytes);
     QTextStream out(stdout);
     for (const auto& [name, value] : figures)
         out << name << ' ' << value << '\n';
@@ -222,12 +370,28 @@ int main(int argc, char* argv[])
         if (ours.count("undo"))
             report(size + "undo after backspace", ours.at("undo"), bare.at("key"), "ms");
         report(size + "save", ours.at("save"), ours.at("save-floor"), "ms");
+        if (ours.count("cut")) {
+            report(size + "cut of 1 MB", ours.at("cut"), bare.at("cut"), "ms");
+            report(size + "paste of 1 MB", ours.at("paste"), bare.at("paste"), "ms");
+        }
     }
+    const Figures search = runInChild(QStringLiteral("search"), QString(), 0);
+    report("65,535 chars: find next to the end", search.at("find"), search.at("find-floor"), "ms");
+    report(QStringLiteral("65,535 chars: replace all (%1 matches)").arg(search.at("matches")),
+        search.at("replaceall"), search.at("replaceall-floor"), "ms");
+    report("65,535 chars: go to the last line", search.at("goto"), 0, "ms");
+    report("65,535 chars: select all", search.at("selectall"), 0, "ms");
+    const Figures startBare = runInChild(QStringLiteral("startup"), QStringLiteral("bare"), 0);
+    const Figures startOurs = runInChild(QStringLiteral("startup"), QStringLiteral("ours"), 0);
+    report("start-up to an exposed window", startOurs.at("startup"), startBare.at("startup"), "ms");
     if (!quick) {
         const Figures bare = runInChild(QStringLiteral("bare"), QStringLiteral("line"), 5);
         const Figures ours = runInChild(QStringLiteral("ours"), QStringLiteral("line"), 5);
         report("5 MB single line: open", ours.at("open"), bare.at("open"), "ms");
         report("5 MB single line: typed character", ours.at("key"), bare.at("key"), "ms");
+        const Figures idle = runInChild(QStringLiteral("idle"), QString(), 20);
+        report("idle for 20 s: CPU time", idle.at("cpu"), 0, "ms");
+        report("idle for 20 s: wake-ups per second", idle.at("wakeups"), 0, "/s");
     }
     return 0;
 }
