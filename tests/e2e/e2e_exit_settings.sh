@@ -3,6 +3,7 @@
 # off, values that read the same are written in their plain form, every file ends with CR LF, and
 # the program ends with status 0.
 # Arguments: the built program, the folder of default settings files.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" "$2"
 defaults=$2

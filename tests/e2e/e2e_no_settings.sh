@@ -2,6 +2,7 @@
 # Without its settings folder the program shows only the "Reinstall" message, and ends with a
 # failure status once it is confirmed.
 # Arguments: the built program, the folder of default settings files.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" "$2"
 rm -rf "$E2E_SETTINGS"

@@ -2,6 +2,7 @@
 # A file opened through the real Open dialog, edited and saved with Ctrl+S goes back to the same
 # path with the edit and its CR LF line breaks, without asking for a name again.
 # Arguments: the built program, the folder of default settings files.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" "$2"
 document="$E2E_FILES/notes.txt"
@@ -28,7 +29,7 @@ e2e_key ctrl+s
 # Saving the known file asks nothing; wait for the write by watching the bytes.
 expected='alpha\r\nbeta\r\ngamma\r\n'
 tries=0
-until cmp -s "$document" <(printf "$expected"); do
+until cmp -s "$document" <(printf '%b' "$expected"); do
     [ "$tries" -ge 50 ] && break
     sleep 0.1
     tries=$((tries + 1))

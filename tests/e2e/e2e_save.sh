@@ -2,6 +2,7 @@
 # Typed text saved through the real Save As dialog lands on disk with CR LF line breaks, and the
 # window takes the file's path as its title.
 # Arguments: the built program, the folder of default settings files.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" "$2"
 target="$E2E_FILES/saved.txt"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the flows read the E2E_ variables set here
 # Shared steps of the end-to-end runs, sourced by each flow.
 #
 # Every run gets its own virtual X server (the server picks a free display itself), its own copy of
@@ -111,10 +112,10 @@ e2e_setup()
     e2e_log "virtual display $DISPLAY, work folder $E2E_WORK"
 }
 
-# e2e_start [ARGS...]: starts the program copy in the background.
+# e2e_start: starts the program copy in the background.
 e2e_start()
 {
-    "$E2E_PROGRAM_DIR/quillet" "$@" >>"$E2E_WORK/program.log" 2>&1 &
+    "$E2E_PROGRAM_DIR/quillet" >>"$E2E_WORK/program.log" 2>&1 &
     E2E_PROGRAM_PID=$!
 }
 
@@ -194,11 +195,12 @@ e2e_wait_exit()
     E2E_PROGRAM_PID=""
 }
 
-# e2e_expect_bytes FILE EXPECTED: compares the file byte for byte with a printf format string.
+# e2e_expect_bytes FILE EXPECTED: compares the file byte for byte with EXPECTED, whose \r and \n
+# stand for CR and LF.
 e2e_expect_bytes()
 {
     local file=$1 expected="$E2E_WORK/expected.bin"
-    printf "$2" >"$expected"
+    printf '%b' "$2" >"$expected"
     [ -f "$file" ] || e2e_fail "no file at $file"
     if ! cmp -s "$file" "$expected"; then
         e2e_log "expected bytes:"
