@@ -12,6 +12,15 @@ namespace quillet {
 
 namespace {
 
+// The view of the text counts in int, and the text takes twice the file's size in memory and more
+// on screen; a larger file is refused before any of it is read rather than failing half way.
+constexpr qint64 largestFile = qint64(1) << 30;
+
+QString tooLarge(const QString& path)
+{
+    return QStringLiteral("%1 is too large to open: it holds more than 1 GB.").arg(path);
+}
+
 QString describeOpenError(int error, const QString& path)
 {
     switch (error) {
@@ -60,14 +69,26 @@ ReadResult readWholeFile(const QString& path)
         ::close(fd);
         return result;
     }
+    if (info.st_size > largestFile) {
+        result.error = tooLarge(path);
+        ::close(fd);
+        return result;
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(info.st_size));
     qsizetype filled = 0;
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + 65536); // the file grew while being read
+        if (filled == bytes.size()) {
+            // The file grew while being read, maybe without end.
+            if (filled > largestFile) {
+                result.error = tooLarge(path);
+                ::close(fd);
+                return result;
+            }
+            bytes.resize(bytes.size() + 65536);
+        }
         const ssize_t count
             = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
         if (count < 0) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <climits>
@@ -151,7 +152,7 @@ public:
             const QByteArray candidate
                 = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
             const int fd
-                = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0) {
                 m_fd = fd;
                 m_path = candidate;
@@ -175,16 +176,9 @@ public:
         return result == 0;
     }
 
-    // After a successful rename the name belongs to the target.
+    // Keeps the file: after a successful rename its name belongs to the target, and a copy the
+    // user may still need stays.
     void release() { m_path.clear(); }
-
-    bool remove()
-    {
-        close();
-        const bool removed = ::unlink(m_path.constData()) == 0;
-        m_path.clear();
-        return removed;
-    }
 
 private:
     QByteArray m_path;
@@ -227,25 +221,83 @@ WriteResult keepOwnership(int fd, const struct stat& target, const QByteArray& f
                        .arg(shown(file)));
 }
 
-// The temporary file, written in full, has proved that the bytes fit; rewriting the original
-// inode is the only way to keep every hard link sharing the new text, since a rename would leave
-// the other names on the old inode. The price is that a failure from here on (a disk error, or
-// another program taking the space in between) leaves the original incomplete. The temporary
-// file is removed first so that its blocks are free again for the rewrite.
-WriteResult rewriteInPlace(TemporaryFile& temporary, const QByteArray& file, QByteArrayView bytes)
+// Writes `bytes` over the open file from its start and cuts it to their length.
+bool overwrite(int fd, QByteArrayView bytes)
 {
-    temporary.remove();
-    const int fd = ::open(file.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        return failure(describeFileError(errno, file));
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    off_t offset = 0;
+    while (left > 0) {
+        const ssize_t written = ::pwrite(fd, data, static_cast<std::size_t>(left), offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        left -= written;
+        offset += written;
     }
-    const bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    const int error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed)
+    return ::ftruncate(fd, offset) == 0 && ::fsync(fd) == 0;
+}
+
+// Copies the whole content of `from` over `to`, which is cut to the same length.
+bool copyOver(int from, int to)
+{
+    QByteArray all;
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(from, buffer, sizeof buffer, offset);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (count == 0)
+            break;
+        all.append(buffer, count);
+        offset += count;
+    }
+    return overwrite(to, all);
+}
+
+// Rewriting the original inode is the only way to keep every hard link sharing the new text, since
+// a rename would leave the other names on the old inode. Unlike a rename it is not atomic, so the
+// old content is first copied beside the file, and the room for the new content is reserved before
+// the first byte is overwritten. A failure part way puts the old content back; should that fail
+// too, or the program die in between, the copy is left for the user.
+WriteResult rewriteInPlace(
+    const QByteArray& file, const QByteArray& folder, const QByteArray& name, QByteArrayView bytes)
+{
+    const int fd = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return failure(describeFileError(errno, file));
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+
+    TemporaryFile backup;
+    if (!backup.create(folder, name, 0600))
+        return failure(describe(errno, file, folder));
+    if (!copyOver(fd, backup.fd()))
+        return failure(describe(errno, file, folder));
+    // File systems that cannot reserve room go on and rely on the copy.
+    if (!bytes.isEmpty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS)
+        return failure(describe(errno, file, folder));
+
+    if (overwrite(fd, bytes))
         return { true, {} };
-    return failure(describe(written ? errno : error, file, folderOf(file))
-        + QStringLiteral(" The file may now be incomplete."));
+    const int error = errno;
+    if (copyOver(backup.fd(), fd))
+        return failure(describe(error, file, folder));
+    const QByteArray kept = backup.path();
+    backup.release();
+    return failure(describe(error, file, folder)
+        + QStringLiteral(" The file may now be incomplete; its previous content is kept in %1.")
+              .arg(shown(kept)));
 }
 
 } // namespace
@@ -280,6 +332,9 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
         return failure(describeFileError(errno, file));
     }
 
+    if (exists && target.st_nlink > 1)
+        return rewriteInPlace(file, folder, name, bytes);
+
     // A new file gets 0666 less the umask (and any default ACL) from the kernel itself; the copy
     // of an existing file stays private until it has the original's mode.
     TemporaryFile temporary;
@@ -295,9 +350,6 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
         return failure(QStringLiteral("Only part of %1 could be written, so the file was left "
                                       "unchanged.")
                            .arg(shown(file)));
-
-    if (exists && target.st_nlink > 1)
-        return rewriteInPlace(temporary, file, bytes);
 
     if (exists) {
         // Owner before mode: changing the owner clears the set-user-ID and set-group-ID bits.

@@ -1,0 +1,40 @@
+// A file's bytes decoded and encoded again come back the same, whatever they are.
+#include "fuzzcheck.h"
+
+#include "platform/documentcodec.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstring>
+
+using namespace quillet;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArrayView bytes(data, static_cast<qsizetype>(size));
+    const DecodedDocument decoded = decodeDocument(bytes);
+    QString problem;
+    const std::optional<QByteArray> encoded
+        = encodeDocument(decoded.text, decoded.encoding, &problem);
+    FUZZ_REQUIRE(encoded.has_value());
+    FUZZ_REQUIRE(problem.isEmpty());
+    FUZZ_REQUIRE(*encoded == bytes);
+
+    // Any text, here the bytes taken as UTF-16: either it is stored, and reads back as itself,
+    // or it is refused with a reason; never stored altered.
+    QString text(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
+    std::memcpy(text.data(), data, size / 2 * 2);
+    for (const TextEncoding encoding : { TextEncoding::Utf8, TextEncoding::Windows1252 }) {
+        QString why;
+        const std::optional<QByteArray> stored = encodeDocument(text, encoding, &why);
+        if (!stored) {
+            FUZZ_REQUIRE(!why.isEmpty());
+            continue;
+        }
+        const DecodedDocument back = decodeDocument(*stored);
+        if (back.encoding == encoding)
+            FUZZ_REQUIRE(back.text == text);
+    }
+    return 0;
+}

@@ -1,0 +1,160 @@
+// The program killed at any moment while it saves: the file on disk is always the old text or the
+// new one, whole, never a mix of them, a part of one, or empty.
+#include "savevariants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quillet;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+QString describe(const QByteArray& bytes)
+{
+    if (bytes == saveVariant(0))
+        return QStringLiteral("the first text");
+    if (bytes == saveVariant(1))
+        return QStringLiteral("the second text");
+    return QStringLiteral("%1 bytes that are neither text, starting \"%2\"")
+        .arg(bytes.size())
+        .arg(QString::fromLatin1(bytes.left(40)));
+}
+
+} // namespace
+
+class KilledSaveTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fileIsOldOrNewWheneverTheProgramDies_data();
+    void fileIsOldOrNewWheneverTheProgramDies();
+};
+
+void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("ordinary file, replaced whole") << false;
+    // Rewritten in place to keep its links: a kill part way leaves a mix in the file, but the old
+    // text is kept whole beside it.
+    QTest::newRow("hard-linked file, rewritten in place") << true;
+}
+
+void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
+{
+    QFETCH(bool, hardLinked);
+    // Enough kills that a good number land inside a save, not only between two of them.
+    constexpr int leastRuns = 60;
+    constexpr int leastKillsInsideASave = 20;
+    constexpr int mostRuns = 200;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString document = dir.filePath(QStringLiteral("doc.txt"));
+    {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(saveVariant(0));
+    }
+    const QString otherName = dir.filePath(QStringLiteral("other.txt"));
+    if (hardLinked)
+        QCOMPARE(::link(QFile::encodeName(document).constData(),
+                     QFile::encodeName(otherName).constData()),
+            0);
+    const QByteArray first = saveVariant(0);
+    const QByteArray second = saveVariant(1);
+
+    int runs = 0;
+    int killsInsideASave = 0; // the save's temporary file was still there
+    int saves = 0;
+    int mixesWithTheOldTextKept = 0;
+    double saveMs = 30; // a guess, refined from what the program reports
+    QRandomGenerator random(20260314);
+    while (runs < leastRuns || (killsInsideASave < leastKillsInsideASave && runs < mostRuns)) {
+        ++runs;
+        QProcess program;
+        program.start(QStringLiteral(QUILLET_SAVELOOP), { document });
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        // The first or second save, at any moment from its start to a little past its end.
+        const int savesBeforeKill = static_cast<int>(random.bounded(2));
+        int started = 0;
+        while (started <= savesBeforeKill) {
+            if (!program.canReadLine()) {
+                QVERIFY2(program.waitForReadyRead(60000),
+                    qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
+                continue;
+            }
+            const QByteArray line = program.readLine().trimmed();
+            if (line == "saving") {
+                ++started;
+            } else if (line.startsWith("saved ")) {
+                ++saves;
+                saveMs = (saveMs * 3 + line.mid(6).toDouble()) / 4;
+            }
+        }
+        QTest::qSleep(static_cast<int>(random.bounded(saveMs * 1.25)));
+        QCOMPARE(program.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGKILL), 0);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        saves += static_cast<int>(program.readAllStandardOutput().count("saved "));
+
+        QByteArray now = contents(document);
+        QByteArray kept; // a copy of the old text left beside the file
+        // A kill inside a save leaves its temporary file; nothing else may appear.
+        const QStringList names
+            = QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            if (name == u"doc.txt" || (hardLinked && name == u"other.txt"))
+                continue;
+            QVERIFY2(name.startsWith(u".doc.txt.") && name.endsWith(u".tmp"), qPrintable(name));
+            ++killsInsideASave;
+            if (hardLinked)
+                kept = contents(dir.filePath(name));
+            QVERIFY(QFile::remove(dir.filePath(name)));
+        }
+        if (hardLinked && now != first && now != second) {
+            QVERIFY2(kept == first || kept == second,
+                qPrintable(
+                    QStringLiteral("After kill %1 the file holds %2 and the copy beside it %3")
+                        .arg(runs)
+                        .arg(describe(now), describe(kept))));
+            ++mixesWithTheOldTextKept;
+            // What the user would do: put the kept text back, in place so the links stay.
+            QFile file(document);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(kept), kept.size());
+            file.close();
+            now = kept;
+        }
+        QVERIFY2(now == first || now == second,
+            qPrintable(
+                QStringLiteral("After kill %1 the file holds %2").arg(runs).arg(describe(now))));
+        if (hardLinked)
+            QCOMPARE(contents(otherName), now);
+    }
+    qInfo("%d kills, %d of them inside a save, %d saves completed in all; %d left a mix in the "
+          "file with the old text kept whole beside it",
+        runs, killsInsideASave, saves, mixesWithTheOldTextKept);
+    QVERIFY2(killsInsideASave >= leastKillsInsideASave,
+        qPrintable(QStringLiteral("Only %1 of %2 kills landed inside a save")
+                       .arg(killsInsideASave)
+                       .arg(runs)));
+}
+
+QTEST_GUILESS_MAIN(KilledSaveTest)
+#include "tst_killedsave.moc"

@@ -1,0 +1,332 @@
+// Save and Save As when the system refuses the write: the file on disk stays as it was, the user
+// is told why, the document stays changed, and saving somewhere else still works.
+#include "documentsnapshot.h"
+#include "support/programfixture.h"
+#include "support/systemfaults.h"
+
+#include "mainwindow/quillet.h"
+#include "platform/textbox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quillet;
+
+namespace {
+
+const QByteArray OldFile = QByteArray(1000, 'o') + "\r\nold last line\r\n";
+const QString Edited = QStringLiteral("the edited text\r\nof two lines");
+
+void trigger(QAction* action)
+{
+    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+    action->trigger();
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+void put(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QCOMPARE(::chmod(native(path).constData(), mode), 0);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+struct stat statusOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    ::lstat(native(path).constData(), &status);
+    return status;
+}
+
+// Every name in the folder, hidden ones included, so a temporary file left behind shows.
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void open(ProgramFixture& fixture, const QString& path)
+{
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(fixture.window().menus().Open1);
+    QVERIFY2(
+        fixture.services.messages.isEmpty(), qPrintable(fixture.services.messages.value(0).text));
+    QCOMPARE(fixture.window().state().FileName, path);
+}
+
+// The refused save's message box: the "Error" title, only an OK button, and the reason.
+void checkErrorShown(const FakeServices& services, const QString& reason)
+{
+    QCOMPARE(services.messages.size(), 1);
+    const FakeServices::Message& shown = services.messages.first();
+    QCOMPARE(shown.title, QStringLiteral("Error"));
+    QCOMPARE(shown.buttons, int(MessageButtons::Ok));
+    QVERIFY2(shown.text.contains(reason), qPrintable(shown.text));
+}
+
+// After a refused save the text is still in the program and can go somewhere with room.
+void checkSaveElsewhereWorks(ProgramFixture& fixture)
+{
+    Quillet& window = fixture.window();
+    const QString text = window.Text1().text();
+    const QString rescue = QDir(fixture.folder()).filePath(QStringLiteral("rescue.txt"));
+    fixture.services.messages.clear();
+    fixture.services.fileAnswers.enqueue(rescue);
+    trigger(window.menus().Save_As);
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QCOMPARE(contents(rescue), (text + QStringLiteral("\r\n")).toUtf8());
+    QVERIFY(!window.state().Dirty);
+    QCOMPARE(window.state().FileName, rescue);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + rescue);
+}
+
+} // namespace
+
+class SaveFaultsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fullDisk_data();
+    void fullDisk();
+    void refusedSave_data();
+    void refusedSave();
+    void savedFileKeepsWhatItIs_data();
+    void savedFileKeepsWhatItIs();
+};
+
+void SaveFaultsTest::fullDisk_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target"); // in the full folder
+
+    QTest::newRow("Save over the opened file") << "Save"
+                                               << "doc.txt";
+    QTest::newRow("Save As over another file") << "Save As"
+                                               << "doc.txt";
+    QTest::newRow("Save As to a new name") << "Save As"
+                                           << "new.txt";
+}
+
+void SaveFaultsTest::fullDisk()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    if (::geteuid() != 0)
+        QSKIP("A full disk is made by mounting a 64 KiB tmpfs, which needs root");
+
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString folder = QDir(fixture.folder()).filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkdir(folder));
+    const SmallDisk disk(folder);
+    if (!disk.isMounted())
+        QSKIP("Could not mount a 64 KiB tmpfs to fill, so a full disk cannot be made here");
+    const QString file = folder + QStringLiteral("/doc.txt");
+    put(file, OldFile);
+    const QStringList names = namesIn(folder);
+
+    if (command == u"Save")
+        open(fixture, file);
+    // Four times the size of the disk.
+    window.Text1().setText(QString(256 * 1024, u'n'));
+    QVERIFY(window.state().Dirty);
+    const DocumentSnapshot before = DocumentSnapshot::of(window);
+
+    if (command == u"Save") {
+        trigger(window.menus().Save);
+    } else {
+        fixture.services.fileAnswers.enqueue(folder + u'/' + target);
+        trigger(window.menus().Save_As);
+    }
+
+    checkErrorShown(fixture.services,
+        QStringLiteral("The disk is full: %1 could not be written.").arg(folder + u'/' + target));
+    QCOMPARE(contents(file), OldFile);
+    QCOMPARE(namesIn(folder), names);
+    QCOMPARE(DocumentSnapshot::of(window), before);
+    checkSaveElsewhereWorks(fixture);
+}
+
+void SaveFaultsTest::refusedSave_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("asOrdinaryUser");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason"); // {folder} and {file} stand for the paths
+
+    const QString noWrite
+        = QStringLiteral("Permission denied: cannot write in the folder {folder}.");
+    QTest::newRow("Save into a folder without write permission")
+        << "folder read-only" << true << "Save" << noWrite;
+    QTest::newRow("Save As into a folder without write permission")
+        << "folder read-only" << true << "Save As" << noWrite;
+    QTest::newRow("Save over a read-only file") << "file read-only" << true << "Save"
+                                                << "Permission denied: cannot write {file}.";
+    QTest::newRow("Save As over a read-only file") << "file read-only" << true << "Save As"
+                                                   << "Permission denied: cannot write {file}.";
+    QTest::newRow("Save over another user's file, as an ordinary user")
+        << "file of another user" << true << "Save"
+        << "{file} belongs to another user. Saving it would make you its owner, so it was left "
+           "unchanged.";
+    QTest::newRow("Save after the file's folder vanished") << "folder removed" << false << "Save"
+                                                           << "The folder {folder} does not exist.";
+    QTest::newRow("Save As into a folder that vanished") << "folder removed" << false << "Save As"
+                                                         << "The folder {folder} does not exist.";
+    QTest::newRow("Save after the file was replaced by a folder")
+        << "file replaced by a folder" << false << "Save"
+        << "{file} is a folder, not a file.";
+    QTest::newRow("Save As onto a folder") << "file replaced by a folder" << false << "Save As"
+                                           << "{file} is a folder, not a file.";
+}
+
+void SaveFaultsTest::refusedSave()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, asOrdinaryUser);
+    QFETCH(QString, command);
+    QFETCH(QString, reason);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    // Lets an ordinary user reach the folders below when the suite runs as root.
+    QCOMPARE(::chmod(native(fixture.folder()).constData(), 0755), 0);
+    const QString folder = QDir(fixture.folder()).filePath(QStringLiteral("docs"));
+    const QString file = folder + QStringLiteral("/doc.txt");
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chmod(native(folder).constData(), 0777), 0);
+    put(file, OldFile, 0666);
+    const auto unlock = qScopeGuard([&] { ::chmod(native(folder).constData(), 0755); });
+
+    if (command == u"Save")
+        open(fixture, file);
+    window.Text1().setText(Edited);
+    QVERIFY(window.state().Dirty);
+    const DocumentSnapshot before = DocumentSnapshot::of(window);
+
+    if (fault == u"folder read-only") {
+        QCOMPARE(::chmod(native(folder).constData(), 0555), 0);
+    } else if (fault == u"file read-only") {
+        QCOMPARE(::chmod(native(file).constData(), 0444), 0);
+    } else if (fault == u"file of another user") {
+        if (::geteuid() != 0)
+            QSKIP("Only root can make a file that belongs to another user");
+        // The file is root's; the save runs as an ordinary user who may write it but not own it.
+    } else if (fault == u"folder removed") {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else if (fault == u"file replaced by a folder") {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+    } else {
+        QFAIL(qPrintable(fault));
+    }
+    const bool folderExists = QFileInfo(folder).isDir();
+    const QStringList names = folderExists ? namesIn(folder) : QStringList();
+    const QByteArray fileBefore = QFileInfo(file).isFile() ? contents(file) : QByteArray();
+
+    {
+        const OrdinaryUser user;
+        if (asOrdinaryUser && !user.isOrdinary())
+            QSKIP("Running as root and cannot switch to an ordinary user, so permissions would "
+                  "not apply");
+        if (command == u"Save") {
+            trigger(window.menus().Save);
+        } else {
+            fixture.services.fileAnswers.enqueue(file);
+            trigger(window.menus().Save_As);
+        }
+    }
+
+    checkErrorShown(
+        fixture.services, QString(reason).replace("{folder}", folder).replace("{file}", file));
+    QCOMPARE(DocumentSnapshot::of(window), before);
+    QCOMPARE(QFileInfo(folder).isDir(), folderExists);
+    if (folderExists)
+        QCOMPARE(namesIn(folder), names);
+    if (!fileBefore.isEmpty())
+        QCOMPARE(contents(file), fileBefore);
+    checkSaveElsewhereWorks(fixture);
+}
+
+void SaveFaultsTest::savedFileKeepsWhatItIs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link: the target is written and the link stays") << "symbolic link";
+    QTest::newRow("unusual mode is kept") << "mode";
+    QTest::newRow("hard link: both names see the new text") << "hard link";
+    QTest::newRow("another user's file saved by root keeps its owner") << "owner";
+}
+
+void SaveFaultsTest::savedFileKeepsWhatItIs()
+{
+    QFETCH(QString, kind);
+    if (kind == u"owner" && ::geteuid() != 0)
+        QSKIP("Only root can give a file to another user");
+
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QDir dir(fixture.folder());
+    QVERIFY(dir.mkdir(QStringLiteral("sub")));
+    const QString target = dir.filePath(QStringLiteral("sub/target.txt"));
+    put(target, OldFile, kind == u"mode" ? 0604 : 0640);
+    QString opened = target;
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    if (kind == u"symbolic link") {
+        opened = dir.filePath(QStringLiteral("link.txt"));
+        QCOMPARE(::symlink("sub/target.txt", native(opened).constData()), 0);
+    } else if (kind == u"hard link") {
+        QCOMPARE(::link(native(target).constData(), native(other).constData()), 0);
+    } else if (kind == u"owner") {
+        QCOMPARE(::chown(native(target).constData(), nobodyUser(), nobodyUser()), 0);
+    }
+    const struct stat before = statusOf(target);
+
+    open(fixture, opened);
+    window.Text1().setText(Edited);
+    trigger(window.menus().Save);
+
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QVERIFY(!window.state().Dirty);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + opened);
+    const QByteArray saved = (Edited + QStringLiteral("\r\n")).toUtf8();
+    QCOMPARE(contents(target), saved);
+    const struct stat after = statusOf(target);
+    QVERIFY(S_ISREG(after.st_mode));
+    QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    if (kind == u"symbolic link") {
+        QVERIFY(S_ISLNK(statusOf(opened).st_mode));
+        QCOMPARE(QFileInfo(opened).symLinkTarget(), target);
+    } else if (kind == u"hard link") {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(contents(other), saved);
+    }
+    QCOMPARE(namesIn(dir.filePath(QStringLiteral("sub"))), QStringList { "target.txt" });
+}
+
+QTEST_MAIN(SaveFaultsTest)
+#include "tst_savefaults.moc"
