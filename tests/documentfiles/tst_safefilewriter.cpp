@@ -1,5 +1,7 @@
 #include "platform/safefilewriter.h"
 
+#include "support/systemfaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -77,60 +79,6 @@ QStringList namesIn(const QString& folder)
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-uid_t nobody()
-{
-    const passwd* entry = ::getpwnam("nobody");
-    return entry ? entry->pw_uid : 65534;
-}
-
-// Root passes every permission check, so the permission tests act as an ordinary user for the
-// duration of the write; the saved user id brings root back.
-class OrdinaryUser
-{
-public:
-    OrdinaryUser()
-    {
-        if (::geteuid() == 0)
-            m_active = ::seteuid(nobody()) == 0;
-    }
-    ~OrdinaryUser()
-    {
-        if (m_active && ::seteuid(0) != 0)
-            qFatal("Could not return to root after acting as an ordinary user");
-    }
-    OrdinaryUser(const OrdinaryUser&) = delete;
-    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-
-    bool isOrdinary() const { return ::geteuid() != 0; }
-
-private:
-    bool m_active = false;
-};
-
-// A tmpfs mounted over a folder for the length of a test; needs root.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString& folder)
-        : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool isMounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
 
 } // namespace
 
@@ -240,7 +188,7 @@ void TestSafeFileWriter::anotherUsersFileKeepsItsOwner()
     if (::geteuid() != 0)
         QSKIP("Only root can give a file to another user to test that its owner is kept");
     put(path("theirs.txt"), oldText);
-    const uid_t owner = nobody();
+    const uid_t owner = nobodyUser();
     QCOMPARE(::chown(QFile::encodeName(path("theirs.txt")).constData(), owner, owner), 0);
 
     const WriteResult result = writeFileSafely(path("theirs.txt"), newText);

@@ -1,4 +1,5 @@
 #include "support/programfixture.h"
+#include "support/systemfaults.h"
 
 #include "mainwindow/quillet.h"
 #include "platform/statusbarcontrol.h"
@@ -96,36 +97,6 @@ void damage(ProgramFixture& fixture, int file, const QString& how, const QByteAr
     }
 }
 
-uid_t nobody()
-{
-    const passwd* entry = ::getpwnam("nobody");
-    return entry ? entry->pw_uid : 65534;
-}
-
-// Root passes every permission check, so the permission test acts as an ordinary user while the
-// settings are written; the saved user id brings root back.
-class OrdinaryUser
-{
-public:
-    OrdinaryUser()
-    {
-        if (::geteuid() == 0)
-            m_active = ::seteuid(nobody()) == 0;
-    }
-    ~OrdinaryUser()
-    {
-        if (m_active && ::seteuid(0) != 0)
-            qFatal("Could not return to root after acting as an ordinary user");
-    }
-    OrdinaryUser(const OrdinaryUser&) = delete;
-    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-
-    bool isOrdinary() const { return ::geteuid() != 0; }
-
-private:
-    bool m_active = false;
-};
-
 } // namespace
 
 class SettingsStartupTest : public QObject
@@ -202,8 +173,9 @@ void SettingsStartupTest::settingsWrittenAtExitReproduceTheFiles_data()
         "0\r\n", "0\r\n", "0\r\n", "1\r\n", "111111\r\n" };
     QTest::newRow("largest size with every effect") << Settings { "Lucida Sans Typewriter\r\n",
         "999\r\n", "1\r\n", "1\r\n", "1\r\n", "1\r\n", "1\r\n", "101010\r\n" };
-    QTest::newRow("face with a trailing blank keeps its quotes") << Settings { "\"Franklin Gothic \"\r\n",
-        "12\r\n", "0\r\n", "0\r\n", "0\r\n", "0\r\n", "1\r\n", "111111\r\n" };
+    QTest::newRow("face with a trailing blank keeps its quotes")
+        << Settings { "\"Franklin Gothic \"\r\n", "12\r\n", "0\r\n", "0\r\n", "0\r\n", "0\r\n",
+               "1\r\n", "111111\r\n" };
 }
 
 void SettingsStartupTest::settingsWrittenAtExitReproduceTheFiles()
