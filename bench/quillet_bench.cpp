@@ -2,9 +2,13 @@
 // a child process of its own so that peak memory belongs to one scenario.
 #include "documentgenerator.h"
 
+#include "about/aboutcommands.h"
 #include "app/program.h"
+#include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
+#include "platform/caretblinklimit.h"
 #include "platform/documentcodec.h"
+#include "platform/form.h"
 #include "platform/safefilewriter.h"
 #include "platform/textbox.h"
 #include "search/finddialog.h"
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -266,7 +271,55 @@ Figures measureStartup(bool bare)
     return figures;
 }
 
-// An idle editor: status bar shown, every dialog loaded but hidden, left alone for a while.
+// Voluntary context switches of each thread: how often it went to sleep and was woken again.
+std::map<QString, long> threadWakeups()
+{
+    std::map<QString, long> switches;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        QString name;
+        long count = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                name = QString::fromUtf8(line.mid(5).trimmed());
+            else if (line.startsWith("voluntary_ctxt_switches:"))
+                count = line.mid(24).trimmed().toLong();
+        }
+        switches[task + QLatin1Char(' ') + name] = count;
+    }
+    return switches;
+}
+
+// Counts the timer events each kind of object receives, to tell where an idle editor's wake-ups
+// come from.
+class TimerTrace : public QObject
+{
+public:
+    TimerTrace() { qApp->installEventFilter(this); }
+    void print() const
+    {
+        for (const auto& [who, count] : m_counts)
+            std::fprintf(stderr, "timer events: %5d  %s\n", count, who.constData());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++m_counts[QByteArray(watched->metaObject()->className()) + ' '
+                + watched->objectName().toLatin1()];
+        return false;
+    }
+
+private:
+    std::map<QByteArray, int> m_counts;
+};
+
+// An idle editor: status bar shown, every dialog loaded but hidden, left alone for a while. The
+// wake-ups are counted apart for the caret's blinking pause and for the time after it.
 Figures measureIdle(int seconds)
 {
     Figures figures;
@@ -278,20 +331,48 @@ Figures measureIdle(int seconds)
         qFatal("the editor did not start");
     program.show();
     (void)QTest::qWaitForWindowExposed(&program.window());
+    const std::initializer_list<LoadableForm*> dialogs { &program.search().findForm(),
+        &program.search().replaceForm(), &program.search().goToForm(), &program.font().dialog(),
+        &program.about().frmAbout(), &program.about().FrmOrv(), &program.customizeStatusBar() };
+    for (LoadableForm* dialog : dialogs)
+        (void)dialog->isVisible();
     program.window().Form_Activate();
     program.window().Text1().setFocus();
     settle();
+
+    TimerTrace trace;
+    auto wakeups = [](const std::map<QString, long>& from, const std::map<QString, long>& to) {
+        long woken = 0;
+        for (const auto& [thread, count] : to) {
+            const long before = from.count(thread) ? from.at(thread) : 0;
+            woken += count - before;
+            if (qEnvironmentVariableIsSet("QUILLET_BENCH_TRACE"))
+                std::fprintf(stderr, "wake-ups: %5ld (%ld to %ld)  %s\n", count - before, before,
+                    count, qPrintable(thread));
+        }
+        return double(woken);
+    };
+    const int pause = CaretBlinkLimit::DefaultPauseMilliseconds / 1000;
+    const std::map<QString, long> atStart = threadWakeups();
+    std::map<QString, long> afterPause;
     rusage before {};
     getrusage(RUSAGE_SELF, &before);
-    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
-    QApplication::exec();
+    QTimer::singleShot(pause * 1000 + 500, qApp, [&afterPause] { afterPause = threadWakeups(); });
+    // A loop of our own: quitting the application would close the window first, and the settings
+    // it then writes would count as the idle editor's.
+    QEventLoop idle;
+    QTimer::singleShot((pause + seconds) * 1000 + 500, &idle, &QEventLoop::quit);
+    idle.exec();
     rusage after {};
     getrusage(RUSAGE_SELF, &after);
+    const std::map<QString, long> atEnd = threadWakeups();
+    if (qEnvironmentVariableIsSet("QUILLET_BENCH_TRACE"))
+        trace.print();
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
     figures["cpu"]
         = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
-    figures["wakeups"]
-        = double(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw - before.ru_nivcsw) / seconds;
+    figures["wakeups-pause"] = wakeups(atStart, afterPause) / (pause + 0.5);
+    figures["wakeups"] = wakeups(afterPause, atEnd) / seconds;
     return figures;
 }
 
@@ -389,9 +470,10 @@ int main(int argc, char* argv[])
         const Figures ours = runInChild(QStringLiteral("ours"), QStringLiteral("line"), 5);
         report("5 MB single line: open", ours.at("open"), bare.at("open"), "ms");
         report("5 MB single line: typed character", ours.at("key"), bare.at("key"), "ms");
-        const Figures idle = runInChild(QStringLiteral("idle"), QString(), 20);
-        report("idle for 20 s: CPU time", idle.at("cpu"), 0, "ms");
-        report("idle for 20 s: wake-ups per second", idle.at("wakeups"), 0, "/s");
+        const Figures idle = runInChild(QStringLiteral("idle"), QString(), 60);
+        report("idle for 70 s: CPU time", idle.at("cpu"), 0, "ms");
+        report("idle, caret blinking (10 s): wake-ups", idle.at("wakeups-pause"), 0, "/s");
+        report("idle, caret resting (60 s): wake-ups", idle.at("wakeups"), 0, "/s");
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "editing/editcommands.h"
 #include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
+#include "platform/caretblinklimit.h"
 #include "platform/form.h"
 #include "platform/registry.h"
 #include "search/searchcommands.h"
@@ -15,7 +16,8 @@
 namespace quillet {
 
 Program::Program(Services& services)
-    : m_registry(std::make_unique<Registry>(Registry::forThisMachine()))
+    : m_caretBlinkLimit(std::make_unique<CaretBlinkLimit>())
+    , m_registry(std::make_unique<Registry>(Registry::forThisMachine()))
     , m_window(std::make_unique<Quillet>(services))
 {
     m_statusBar = new StatusBarCommands(*m_window);

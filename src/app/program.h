@@ -5,6 +5,7 @@
 namespace quillet {
 
 class AboutCommands;
+class CaretBlinkLimit;
 class CustomizeDialog;
 class EditCommands;
 class FontCommands;
@@ -39,6 +40,7 @@ public:
     Registry& registry() { return *m_registry; }
 
 private:
+    std::unique_ptr<CaretBlinkLimit> m_caretBlinkLimit;
     // Outlives the window and everything that reads it.
     std::unique_ptr<Registry> m_registry;
     std::unique_ptr<Quillet> m_window;
