@@ -5,9 +5,12 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +133,53 @@ bool writeAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
+// The start of the name of every temporary file made for `targetName`: hidden, and short enough
+// that the whole name stays within the 255 bytes a file name may have.
+QByteArray temporaryStem(const QByteArray& targetName)
+{
+    return '.' + targetName.left(200) + '.';
+}
+
+bool namesFile(const QByteArray& path, int fd)
+{
+    struct stat named;
+    struct stat opened;
+    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &opened) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Removes the temporary files of earlier saves of `targetName` whose program died before it could
+// remove them. A file still locked belongs to a save in progress and stays, and so do copies of an
+// old text, which are the user's to keep.
+void removeAbandonedTemporaries(const QByteArray& folder, const QByteArray& targetName)
+{
+    DIR* listing = ::opendir(folder.constData());
+    if (listing == nullptr)
+        return;
+    const auto closeListing = qScopeGuard([listing] { ::closedir(listing); });
+    const QByteArray stem = temporaryStem(targetName);
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.startsWith(stem) || !name.endsWith(".tmp"))
+            continue;
+        const QByteArrayView middle = name.sliced(stem.size(), name.size() - stem.size() - 4);
+        const bool madeHere = !middle.isEmpty() && middle.size() <= 13
+            && std::all_of(middle.begin(), middle.end(),
+                [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+        if (!madeHere)
+            continue;
+        const QByteArray path = folder + '/' + name.toByteArray();
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(path, fd))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 // A new file beside the target that nothing else uses; removed again unless it was renamed.
 class TemporaryFile
 {
@@ -144,23 +194,35 @@ public:
             ::unlink(m_path.constData());
     }
 
-    bool create(const QByteArray& folder, const QByteArray& targetName, mode_t mode)
+    // `suffix` tells what the file is for: ".tmp" for the new text on its way to replace the
+    // target, ".old" for a copy of the old text that the user may need should the save not end.
+    bool create(
+        const QByteArray& folder, const QByteArray& targetName, const char* suffix, mode_t mode)
     {
-        // Short enough that the name stays within the 255 bytes a file name may have.
-        const QByteArray stem = folder + "/." + targetName.left(200) + '.';
+        const QByteArray stem = folder + '/' + temporaryStem(targetName);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray candidate
-                = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+                = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + suffix;
             const int fd
                 = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd >= 0) {
+            if (fd < 0) {
+                if (errno != EEXIST)
+                    return false;
+                continue;
+            }
+            // The lock says the file is in use for as long as this process lives; a later save
+            // clears the files whose lock died with their program. Another save may have cleared
+            // this one before it was locked, so it counts only if the name still leads to it.
+            // A file system without locks keeps its temporary files from being cleared instead.
+            const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+            if (taken && namesFile(candidate, fd)) {
                 m_fd = fd;
                 m_path = candidate;
                 return true;
             }
-            if (errno != EEXIST)
-                return false;
+            ::close(fd);
         }
+        errno = EEXIST;
         return false;
     }
 
@@ -279,7 +341,7 @@ WriteResult rewriteInPlace(
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
 
     TemporaryFile backup;
-    if (!backup.create(folder, name, 0600))
+    if (!backup.create(folder, name, ".old", 0600))
         return failure(describe(errno, file, folder));
     if (!copyOver(fd, backup.fd()))
         return failure(describe(errno, file, folder));
@@ -337,8 +399,9 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
 
     // A new file gets 0666 less the umask (and any default ACL) from the kernel itself; the copy
     // of an existing file stays private until it has the original's mode.
+    removeAbandonedTemporaries(folder, name);
     TemporaryFile temporary;
-    if (!temporary.create(folder, name, exists ? 0600 : 0666))
+    if (!temporary.create(folder, name, ".tmp", exists ? 0600 : 0666))
         return failure(describe(errno, file, folder));
 
     if (!writeAll(temporary.fd(), bytes.data(), bytes.size()) || ::fsync(temporary.fd()) != 0)

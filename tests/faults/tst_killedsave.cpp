@@ -114,14 +114,16 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
 
         QByteArray now = contents(document);
         QByteArray kept; // a copy of the old text left beside the file
-        // A kill inside a save leaves its temporary file; nothing else may appear.
+        // A kill inside a save leaves its temporary file (the new text on its way, or the copy of
+        // the old text kept while a hard-linked file is rewritten); nothing else may appear.
         const QStringList names
             = QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
             if (name == u"doc.txt" || (hardLinked && name == u"other.txt"))
                 continue;
-            QVERIFY2(name.startsWith(u".doc.txt.") && name.endsWith(u".tmp"), qPrintable(name));
+            QVERIFY2(name.startsWith(u".doc.txt.") && name.endsWith(hardLinked ? u".old" : u".tmp"),
+                qPrintable(name));
             ++killsInsideASave;
             if (hardLinked)
                 kept = contents(dir.filePath(name));
