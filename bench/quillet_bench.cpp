@@ -462,9 +462,17 @@ int main(int argc, char* argv[])
         search.at("replaceall"), search.at("replaceall-floor"), "ms");
     report("65,535 chars: go to the last line", search.at("goto"), 0, "ms");
     report("65,535 chars: select all", search.at("selectall"), 0, "ms");
-    const Figures startBare = runInChild(QStringLiteral("startup"), QStringLiteral("bare"), 0);
-    const Figures startOurs = runInChild(QStringLiteral("startup"), QStringLiteral("ours"), 0);
-    report("start-up to an exposed window", startOurs.at("startup"), startBare.at("startup"), "ms");
+    // Start-up is short enough for a busy machine to skew one run, so the median of several
+    // counts, the two taking turns.
+    std::vector<double> startsBare;
+    std::vector<double> startsOurs;
+    for (int i = 0; i < (quick ? 1 : Repeats); ++i) {
+        startsBare.push_back(
+            runInChild(QStringLiteral("startup"), QStringLiteral("bare"), 0).at("startup"));
+        startsOurs.push_back(
+            runInChild(QStringLiteral("startup"), QStringLiteral("ours"), 0).at("startup"));
+    }
+    report("start-up to an exposed window", median(startsOurs), median(startsBare), "ms");
     if (!quick) {
         const Figures bare = runInChild(QStringLiteral("bare"), QStringLiteral("line"), 5);
         const Figures ours = runInChild(QStringLiteral("ours"), QStringLiteral("line"), 5);

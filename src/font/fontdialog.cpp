@@ -361,20 +361,38 @@ bool FontDialog::eventFilter(QObject* watched, QEvent* event)
 
 double FontDialog::sampleWidthTwips() const
 {
+    fitSampleToText();
     return pixelsToTwips(m_sample->width(), this);
 }
 
 double FontDialog::sampleHeightTwips() const
 {
+    fitSampleToText();
     return pixelsToTwips(m_sample->height(), this);
 }
 
 void FontDialog::setSampleFont(const QFont& font)
 {
     m_sample->setFont(font);
+    m_sampleUnfitted = true;
+    if (isVisible())
+        fitSampleToText();
+    placeSampleControl();
+}
+
+void FontDialog::fitSampleToText() const
+{
+    if (!m_sampleUnfitted)
+        return;
+    m_sampleUnfitted = false;
     const QFontMetrics metrics(m_sample->font());
     m_sample->resize(metrics.horizontalAdvance(m_sample->text()), metrics.height());
-    placeSampleControl();
+}
+
+void FontDialog::showEvent(QShowEvent* event)
+{
+    fitSampleToText();
+    QDialog::showEvent(event);
 }
 
 void FontDialog::placeSampleControl()

@@ -61,6 +61,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -80,12 +81,16 @@ private:
     // The sample is an auto-size label: it refits itself to each new font where it stands.
     void setSampleFont(const QFont& font);
     void placeSampleControl();
+    // Measuring a face loads it, and the load step passes through many faces on its way to the
+    // current one; so a hidden sample is measured only when its size is asked for or it shows.
+    void fitSampleToText() const;
 
     Quillet& m_window;
     FontDialogState& m_state;
     std::function<void()> m_unload;
     double m_sampleLeft = 0;
     double m_sampleTop = 0;
+    mutable bool m_sampleUnfitted = false;
 
     QLabel* m_label1 = nullptr;
     QLineEdit* m_text1 = nullptr;
