@@ -2,6 +2,7 @@
 
 #include "contactdetails.h"
 #include "formlabel.h"
+#include "hovercontrols.h"
 #include "systeminfo.h"
 
 #include "platform/conversions.h"
@@ -26,8 +27,6 @@ constexpr int IconSize = 1050;
 // speed was designed at that pace.
 constexpr int TickMilliseconds = 16;
 
-const QColor LinkBlue(0, 0, 255);
-const QColor HoverRed(255, 0, 0);
 const QColor CaptionWhite(255, 255, 255);
 const QColor RuleGrey(128, 128, 128);
 
@@ -133,12 +132,10 @@ AboutBox::AboutBox(
     m_lblNext->setForeColor(CaptionWhite);
     m_lblNext->setToolTip(QStringLiteral("Next"));
 
-    for (FormLabel* link : { m_lblWS, m_lblFB, m_lblTW, m_lblOrv })
-        link->setCursor(Qt::PointingHandCursor);
-    for (QObject* child : children()) {
-        if (child->isWidgetType())
-            child->installEventFilter(this);
-    }
+    m_hover = new HoverControls(*this, { m_lblWS, m_lblFB, m_lblTW, m_lblOrv },
+        { m_lblClose, m_lblNext }, CaptionWhite, [this](QObject* control) { clicked(control); });
+    // The pointer resting on the icon stops it.
+    m_picIcon->installEventFilter(this);
 
     setTabOrder(m_cmdOK, m_picIcon);
     setTabOrder(m_picIcon, m_cmdSysInfo);
@@ -156,8 +153,7 @@ AboutBox::~AboutBox()
 
 void AboutBox::Form_Load()
 {
-    for (FormLabel* link : { m_lblFB, m_lblTW, m_lblWS, m_lblOrv })
-        link->setForeColor(LinkBlue);
+    m_hover->colourLinks();
     setTimerEnabled(true);
 }
 
@@ -233,18 +229,8 @@ void AboutBox::mouseMoveEvent(QMouseEvent* event)
 
 void AboutBox::hoverOverBackground()
 {
-    for (FormLabel* link : { m_lblWS, m_lblFB, m_lblTW, m_lblOrv })
-        link->setUnderline(false);
-    for (FormLabel* control : { m_lblClose, m_lblNext }) {
-        control->setForeColor(CaptionWhite);
-        control->setFontSize(10);
-    }
+    m_hover->rest();
     setTimerEnabled(true);
-}
-
-bool AboutBox::isLink(QObject* control) const
-{
-    return control == m_lblFB || control == m_lblTW || control == m_lblWS || control == m_lblOrv;
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event)
@@ -263,23 +249,8 @@ void AboutBox::keyPressEvent(QKeyEvent* event)
 
 bool AboutBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove) {
-        if (watched == m_picIcon)
-            setTimerEnabled(false);
-        else if (isLink(watched))
-            static_cast<FormLabel*>(watched)->setUnderline(true);
-        else if (watched == m_lblNext || watched == m_lblClose) {
-            auto* control = static_cast<FormLabel*>(watched);
-            control->setFontSize(12);
-            control->setForeColor(HoverRed);
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const auto* widget = static_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::LeftButton
-            && widget->rect().contains(mouse->position().toPoint()))
-            clicked(watched);
-    }
+    if (watched == m_picIcon && event->type() == QEvent::MouseMove)
+        setTimerEnabled(false);
     return QWidget::eventFilter(watched, event);
 }
 

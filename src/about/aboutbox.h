@@ -11,6 +11,7 @@ class QPushButton;
 namespace quillet {
 
 class FormLabel;
+class HoverControls;
 class LoadableForm;
 class Registry;
 class Services;
@@ -51,7 +52,6 @@ private:
     void setTimerEnabled(bool enabled);
     void placeIcon();
     void hoverOverBackground();
-    bool isLink(QObject* control) const;
     void clicked(QObject* control);
 
     Services& m_services;
@@ -73,6 +73,7 @@ private:
     FormLabel* m_lblOrv = nullptr;
     FormLabel* m_lblClose = nullptr;
     FormLabel* m_lblNext = nullptr;
+    HoverControls* m_hover = nullptr;
 };
 
 } // namespace quillet

@@ -2,6 +2,7 @@
 
 #include "contactdetails.h"
 #include "formlabel.h"
+#include "hovercontrols.h"
 
 #include "platform/conversions.h"
 #include "platform/form.h"
@@ -22,8 +23,6 @@ constexpr int ClientHeight = 6000;
 const QColor Magenta(255, 0, 255);
 const QColor Green(30, 150, 30);
 const QColor White(255, 255, 255);
-const QColor LinkBlue(0, 0, 255);
-const QColor HoverRed(255, 0, 0);
 
 struct Layer
 {
@@ -119,25 +118,15 @@ DeveloperPage::DeveloperPage(Services& services, LoadableForm& self, LoadableFor
     m_lblClose->setForeColor(White);
     m_lblClose->setToolTip(QStringLiteral("Close"));
 
-    for (FormLabel* link : links())
-        link->setCursor(Qt::PointingHandCursor);
-    for (QObject* child : children()) {
-        if (child->isWidgetType())
-            child->installEventFilter(this);
-    }
+    m_hover = new HoverControls(*this, { m_lblGM, m_lblHM, m_lblFB, m_lblTW, m_lblWS },
+        { m_lblBack, m_lblClose }, White, [this](QObject* control) { clicked(control); });
 
     Form_Load();
 }
 
-QList<FormLabel*> DeveloperPage::links() const
-{
-    return { m_lblGM, m_lblHM, m_lblFB, m_lblTW, m_lblWS };
-}
-
 void DeveloperPage::Form_Load()
 {
-    for (FormLabel* link : links())
-        link->setForeColor(LinkBlue);
+    m_hover->colourLinks();
 }
 
 void DeveloperPage::OpenWebSite(const QUrl& url)
@@ -156,18 +145,8 @@ void DeveloperPage::mouseMoveEvent(QMouseEvent* event)
     // Moves over a control reach the page too when the control passes them on; only the
     // background's own count.
     if (childAt(event->position().toPoint()) == nullptr)
-        hoverOverBackground();
+        m_hover->rest();
     QWidget::mouseMoveEvent(event);
-}
-
-void DeveloperPage::hoverOverBackground()
-{
-    for (FormLabel* link : links())
-        link->setUnderline(false);
-    for (FormLabel* control : { m_lblBack, m_lblClose }) {
-        control->setForeColor(White);
-        control->setFontSize(10);
-    }
 }
 
 void DeveloperPage::keyPressEvent(QKeyEvent* event)
@@ -181,26 +160,6 @@ void DeveloperPage::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
-}
-
-bool DeveloperPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseMove) {
-        if (links().contains(watched))
-            static_cast<FormLabel*>(watched)->setUnderline(true);
-        else if (watched == m_lblBack || watched == m_lblClose) {
-            auto* control = static_cast<FormLabel*>(watched);
-            control->setFontSize(12);
-            control->setForeColor(HoverRed);
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const auto* widget = static_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::LeftButton
-            && widget->rect().contains(mouse->position().toPoint()))
-            clicked(watched);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void DeveloperPage::clicked(QObject* control)

@@ -7,6 +7,7 @@
 namespace quillet {
 
 class FormLabel;
+class HoverControls;
 class LoadableForm;
 class Services;
 
@@ -25,13 +26,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
-    void hoverOverBackground();
     void clicked(QObject* control);
-    QList<FormLabel*> links() const;
 
     Services& m_services;
     LoadableForm& m_self;
@@ -45,6 +43,7 @@ private:
     FormLabel* m_lblWS = nullptr;
     FormLabel* m_lblBack = nullptr;
     FormLabel* m_lblClose = nullptr;
+    HoverControls* m_hover = nullptr;
 };
 
 } // namespace quillet
