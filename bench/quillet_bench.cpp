@@ -170,8 +170,12 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
         figures["undo"] = milliseconds([&] { window.menus().Undo->trigger(); });
 
     if (megabytes >= 10) {
+        // The same characters as the bare widget's cut: where a cut or paste leaves the widest
+        // line decides whether the view measures every line again.
+        const int from = text.document()->characterCount() / 3;
+        const qsizetype start = text.toTextOffset(from);
         Q_EMIT window.menus().Edit->aboutToShow();
-        text.select(text.length() / 3, Megabyte);
+        text.select(start, text.toTextOffset(from + int(Megabyte)) - start);
         Q_EMIT window.menus().Edit->aboutToShow();
         figures["cut"] = milliseconds([&] { window.menus().Cut->trigger(); });
         Q_EMIT window.menus().Edit->aboutToShow();
@@ -419,6 +423,21 @@ Figures runInChild(const QString& who, const QString& kind, qsizetype megabytes)
     return figures;
 }
 
+// Each figure as the median over several runs of the same scenario, each in a child of its own:
+// a busy machine skews single runs.
+Figures medianOfRuns(int runs, const QString& who, const QString& kind, qsizetype megabytes)
+{
+    std::map<QString, std::vector<double>> values;
+    for (int run = 0; run < runs; ++run) {
+        for (const auto& [name, value] : runInChild(who, kind, megabytes))
+            values[name].push_back(value);
+    }
+    Figures figures;
+    for (const auto& [name, list] : values)
+        figures[name] = median(list);
+    return figures;
+}
+
 void report(const QString& what, double value, double floor, const char* unit)
 {
     if (floor > 0)
@@ -440,9 +459,12 @@ int main(int argc, char* argv[])
 
     const bool quick = arguments.contains(QStringLiteral("--quick"));
     const QList<qsizetype> sizes = quick ? QList<qsizetype> { 1 } : QList<qsizetype> { 1, 10, 50 };
+    const int runs = quick ? 1 : 3;
     for (qsizetype megabytes : sizes) {
-        const Figures bare = runInChild(QStringLiteral("bare"), QStringLiteral("lines"), megabytes);
-        const Figures ours = runInChild(QStringLiteral("ours"), QStringLiteral("lines"), megabytes);
+        const Figures bare
+            = medianOfRuns(runs, QStringLiteral("bare"), QStringLiteral("lines"), megabytes);
+        const Figures ours
+            = medianOfRuns(runs, QStringLiteral("ours"), QStringLiteral("lines"), megabytes);
         const QString size = QStringLiteral("%1 MB lines: ").arg(megabytes);
         report(size + "open", ours.at("open"), bare.at("open"), "ms");
         report(size + "peak memory after open", ours.at("memory"), bare.at("memory"), "MB");
@@ -474,8 +496,8 @@ int main(int argc, char* argv[])
     }
     report("start-up to an exposed window", median(startsOurs), median(startsBare), "ms");
     if (!quick) {
-        const Figures bare = runInChild(QStringLiteral("bare"), QStringLiteral("line"), 5);
-        const Figures ours = runInChild(QStringLiteral("ours"), QStringLiteral("line"), 5);
+        const Figures bare = medianOfRuns(runs, QStringLiteral("bare"), QStringLiteral("line"), 5);
+        const Figures ours = medianOfRuns(runs, QStringLiteral("ours"), QStringLiteral("line"), 5);
         report("5 MB single line: open", ours.at("open"), bare.at("open"), "ms");
         report("5 MB single line: typed character", ours.at("key"), bare.at("key"), "ms");
         const Figures idle = runInChild(QStringLiteral("idle"), QString(), 60);
