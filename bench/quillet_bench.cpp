@@ -32,12 +32,14 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace quillet;
 
@@ -59,6 +61,34 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
+}
+
+qint64 monotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Milliseconds since the parent started this process, loading the libraries and making the
+// application object included: the start-up a user waits through.
+double millisecondsSinceLaunch()
+{
+    const qint64 launched = qEnvironmentVariable("QUILLET_BENCH_LAUNCHED").toLongLong();
+    return launched > 0 ? double(monotonicNanoseconds() - launched) / 1e6 : 0;
+}
+
+// Runs the event loop until the window is on the screen. The test library's wait sleeps 10 ms
+// between its looks, which would round every start-up up to the next 10 ms.
+void waitUntilExposed(QWidget& widget)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed())) {
+        if (waited.elapsed() > 10000)
+            qFatal("the window was never shown");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
 }
 
 double milliseconds(const std::function<void()>& work)
@@ -107,7 +137,7 @@ Figures measureBare(const QString& kind, qsizetype megabytes)
     edit.setLineWrapMode(QPlainTextEdit::NoWrap);
     edit.resize(800, 600);
     edit.show();
-    (void)QTest::qWaitForWindowExposed(&edit);
+    waitUntilExposed(edit);
     figures["open"] = milliseconds([&] { edit.setPlainText(text); });
     text = QString();
     figures["memory"] = peakMegabytes();
@@ -149,7 +179,7 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
         qFatal("the editor did not start");
     program.show();
     Quillet& window = program.window();
-    (void)QTest::qWaitForWindowExposed(&window);
+    waitUntilExposed(window);
 
     services.fileAnswers.enqueue(path);
     figures["open"] = milliseconds([&] { window.menus().Open1->trigger(); });
@@ -207,7 +237,7 @@ Figures measureSearch()
         qFatal("the editor did not start");
     program.show();
     Quillet& window = program.window();
-    (void)QTest::qWaitForWindowExposed(&window);
+    waitUntilExposed(window);
     TextBox& text = window.Text1();
     constexpr qsizetype Largest = 65535;
 
@@ -256,9 +286,10 @@ Figures measureStartup(bool bare)
         QPlainTextEdit edit;
         edit.resize(700, 450);
         edit.show();
-        (void)QTest::qWaitForWindowExposed(&edit);
+        waitUntilExposed(edit);
         settle();
         figures["startup"] = double(timer.nsecsElapsed()) / 1e6;
+        figures["launch"] = millisecondsSinceLaunch();
         return figures;
     }
     QTemporaryDir folder;
@@ -269,9 +300,10 @@ Figures measureStartup(bool bare)
     if (!program.load())
         qFatal("the editor did not start");
     program.show();
-    (void)QTest::qWaitForWindowExposed(&program.window());
+    waitUntilExposed(program.window());
     settle();
     figures["startup"] = double(timer.nsecsElapsed()) / 1e6;
+    figures["launch"] = millisecondsSinceLaunch();
     return figures;
 }
 
@@ -334,7 +366,7 @@ Figures measureIdle(int seconds)
     if (!program.load())
         qFatal("the editor did not start");
     program.show();
-    (void)QTest::qWaitForWindowExposed(&program.window());
+    waitUntilExposed(program.window());
     const std::initializer_list<LoadableForm*> dialogs { &program.search().findForm(),
         &program.search().replaceForm(), &program.search().goToForm(), &program.font().dialog(),
         &program.about().frmAbout(), &program.about().FrmOrv(), &program.customizeStatusBar() };
@@ -406,6 +438,10 @@ Figures runInChild(const QString& who, const QString& kind, qsizetype megabytes)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QStringLiteral("QUILLET_BENCH_LAUNCHED"), QString::number(monotonicNanoseconds()));
+    child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--child"), who, kind, QString::number(megabytes) });
     child.waitForFinished(-1);
@@ -486,15 +522,20 @@ int main(int argc, char* argv[])
     report("65,535 chars: select all", search.at("selectall"), 0, "ms");
     // Start-up is short enough for a busy machine to skew one run, so the median of several
     // counts, the two taking turns.
-    std::vector<double> startsBare;
-    std::vector<double> startsOurs;
+    std::map<QString, std::vector<double>> startsBare;
+    std::map<QString, std::vector<double>> startsOurs;
     for (int i = 0; i < (quick ? 1 : Repeats); ++i) {
-        startsBare.push_back(
-            runInChild(QStringLiteral("startup"), QStringLiteral("bare"), 0).at("startup"));
-        startsOurs.push_back(
-            runInChild(QStringLiteral("startup"), QStringLiteral("ours"), 0).at("startup"));
+        for (const auto& [name, value] :
+            runInChild(QStringLiteral("startup"), QStringLiteral("bare"), 0))
+            startsBare[name].push_back(value);
+        for (const auto& [name, value] :
+            runInChild(QStringLiteral("startup"), QStringLiteral("ours"), 0))
+            startsOurs[name].push_back(value);
     }
-    report("start-up to an exposed window", median(startsOurs), median(startsBare), "ms");
+    report("start-up from launch to the window", median(startsOurs["launch"]),
+        median(startsBare["launch"]), "ms");
+    report("start-up, the window alone", median(startsOurs["startup"]),
+        median(startsBare["startup"]), "ms");
     if (!quick) {
         const Figures bare = medianOfRuns(runs, QStringLiteral("bare"), QStringLiteral("line"), 5);
         const Figures ours = medianOfRuns(runs, QStringLiteral("ours"), QStringLiteral("line"), 5);
