@@ -459,19 +459,25 @@ Figures runInChild(const QString& who, const QString& kind, qsizetype megabytes)
     return figures;
 }
 
-// Each figure as the median over several runs of the same scenario, each in a child of its own:
-// a busy machine skews single runs.
-Figures medianOfRuns(int runs, const QString& who, const QString& kind, qsizetype megabytes)
+// Each figure as the median over several runs, each in a child of its own, the bare widget and the
+// editor taking turns: a machine that is busy for a while then weighs on both alike.
+std::pair<Figures, Figures> medianOfRuns(int runs, const QString& kind, qsizetype megabytes)
 {
-    std::map<QString, std::vector<double>> values;
+    std::map<QString, std::vector<double>> bare;
+    std::map<QString, std::vector<double>> ours;
     for (int run = 0; run < runs; ++run) {
-        for (const auto& [name, value] : runInChild(who, kind, megabytes))
-            values[name].push_back(value);
+        for (const auto& [name, value] : runInChild(QStringLiteral("bare"), kind, megabytes))
+            bare[name].push_back(value);
+        for (const auto& [name, value] : runInChild(QStringLiteral("ours"), kind, megabytes))
+            ours[name].push_back(value);
     }
-    Figures figures;
-    for (const auto& [name, list] : values)
-        figures[name] = median(list);
-    return figures;
+    auto medians = [](const std::map<QString, std::vector<double>>& values) {
+        Figures figures;
+        for (const auto& [name, list] : values)
+            figures[name] = median(list);
+        return figures;
+    };
+    return { medians(bare), medians(ours) };
 }
 
 void report(const QString& what, double value, double floor, const char* unit)
@@ -497,10 +503,7 @@ int main(int argc, char* argv[])
     const QList<qsizetype> sizes = quick ? QList<qsizetype> { 1 } : QList<qsizetype> { 1, 10, 50 };
     const int runs = quick ? 1 : 3;
     for (qsizetype megabytes : sizes) {
-        const Figures bare
-            = medianOfRuns(runs, QStringLiteral("bare"), QStringLiteral("lines"), megabytes);
-        const Figures ours
-            = medianOfRuns(runs, QStringLiteral("ours"), QStringLiteral("lines"), megabytes);
+        const auto [bare, ours] = medianOfRuns(runs, QStringLiteral("lines"), megabytes);
         const QString size = QStringLiteral("%1 MB lines: ").arg(megabytes);
         report(size + "open", ours.at("open"), bare.at("open"), "ms");
         report(size + "peak memory after open", ours.at("memory"), bare.at("memory"), "MB");
@@ -537,8 +540,7 @@ int main(int argc, char* argv[])
     report("start-up, the window alone", median(startsOurs["startup"]),
         median(startsBare["startup"]), "ms");
     if (!quick) {
-        const Figures bare = medianOfRuns(runs, QStringLiteral("bare"), QStringLiteral("line"), 5);
-        const Figures ours = medianOfRuns(runs, QStringLiteral("ours"), QStringLiteral("line"), 5);
+        const auto [bare, ours] = medianOfRuns(runs, QStringLiteral("line"), 5);
         report("5 MB single line: open", ours.at("open"), bare.at("open"), "ms");
         report("5 MB single line: typed character", ours.at("key"), bare.at("key"), "ms");
         const Figures idle = runInChild(QStringLiteral("idle"), QString(), 60);

@@ -52,14 +52,27 @@ void FormLabel::setUnderline(bool underline)
 void FormLabel::refit()
 {
     QWidget* form = parentWidget();
-    QRect pixels(twipsToPixels(m_twips.left(), form), twipsToPixels(m_twips.top(), form),
+    setGeometry(twipsToPixels(m_twips.left(), form), twipsToPixels(m_twips.top(), form),
         twipsToPixels(m_twips.width(), form), twipsToPixels(m_twips.height(), form));
-    if (!wordWrap()) {
-        const QSize fits = sizeHint();
-        pixels.setWidth(std::max(pixels.width(), fits.width()));
-        pixels.setHeight(std::max(pixels.height(), fits.height()));
-    }
-    setGeometry(pixels);
+    m_grown = false;
+    if (isVisible())
+        growToCaption();
+}
+
+void FormLabel::growToCaption()
+{
+    m_grown = true;
+    if (wordWrap())
+        return;
+    const QSize fits = sizeHint();
+    resize(std::max(width(), fits.width()), std::max(height(), fits.height()));
+}
+
+void FormLabel::showEvent(QShowEvent* event)
+{
+    if (!m_grown)
+        growToCaption();
+    QLabel::showEvent(event);
 }
 
 QFont formFont(const QString& family, qreal points)

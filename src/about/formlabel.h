@@ -19,10 +19,18 @@ public:
     void setFontSize(qreal points);
     void setUnderline(bool underline);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Places the label at its design rectangle; a hidden label grows to its caption only when it
+    // shows, since measuring the caption loads the font, which the forms loaded hidden at start-up
+    // may never need.
     void refit();
+    void growToCaption();
 
     QRect m_twips;
+    bool m_grown = false;
 };
 
 // The fonts the forms use: family, bold, size in points.
