@@ -6,6 +6,7 @@
 
 #include "mainwindow/quillet.h"
 #include "platform/conversions.h"
+#include "platform/fixeddialog.h"
 #include "platform/listbox.h"
 #include "platform/services.h"
 #include "platform/textbox.h"
@@ -13,12 +14,10 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace quillet {
 
@@ -29,12 +28,6 @@ constexpr int ClientHeight = 7230;
 constexpr int SizeBoxLimit = 3;
 constexpr double SampleDesignLeft = 1920;
 constexpr double SampleDesignTop = 720;
-
-void placeInTwips(QWidget& control, const QWidget& form, int left, int top, int width, int height)
-{
-    control.setGeometry(twipsToPixels(left, &form), twipsToPixels(top, &form),
-        twipsToPixels(width, &form), twipsToPixels(height, &form));
-}
 
 QLabel* captionLabel(const QString& caption, QWidget* parent)
 {
@@ -54,12 +47,8 @@ FontDialog::FontDialog(Quillet& window, FontDialogState& state, std::function<vo
     , m_unload(std::move(unload))
 {
     setObjectName(QStringLiteral("Font_Dialog"));
-    setWindowTitle(QStringLiteral("Font"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twipsToPixels(ClientWidth, this), twipsToPixels(ClientHeight, this));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    setUpFixedDialog(*this, QStringLiteral("Font"), ClientWidth, ClientHeight);
+    centerOnScreen(*this);
 
     buildControls();
     connectHandlers();
@@ -69,48 +58,48 @@ FontDialog::FontDialog(Quillet& window, FontDialogState& state, std::function<vo
 void FontDialog::buildControls()
 {
     m_label1 = captionLabel(QStringLiteral("&Font :"), this);
-    placeInTwips(*m_label1, *this, 300, 300, 540, 240);
+    placeInTwips(*m_label1, 300, 300, 540, 240);
     m_text1 = new QLineEdit(this);
-    placeInTwips(*m_text1, *this, 300, 600, 2400, 320);
+    placeInTwips(*m_text1, 300, 600, 2400, 320);
     m_list1 = new ListBox(this);
-    placeInTwips(*m_list1, *this, 300, 900, 2400, 2400);
+    placeInTwips(*m_list1, 300, 900, 2400, 2400);
 
     m_label2 = captionLabel(QStringLiteral("F&ont Style:"), this);
-    placeInTwips(*m_label2, *this, 3000, 300, 1020, 240);
+    placeInTwips(*m_label2, 3000, 300, 1020, 240);
     // The style box only mirrors the style list; typing there could change nothing.
     m_text2 = new QLineEdit(this);
     m_text2->setReadOnly(true);
-    placeInTwips(*m_text2, *this, 3000, 600, 2000, 320);
+    placeInTwips(*m_text2, 3000, 600, 2000, 320);
     m_list2 = new ListBox(this);
-    placeInTwips(*m_list2, *this, 3000, 900, 2000, 2400);
+    placeInTwips(*m_list2, 3000, 900, 2000, 2400);
 
     m_label3 = captionLabel(QStringLiteral("&Size :"), this);
-    placeInTwips(*m_label3, *this, 5250, 300, 540, 240);
+    placeInTwips(*m_label3, 5250, 300, 540, 240);
     m_list3 = new ListBox(this);
-    placeInTwips(*m_list3, *this, 5250, 900, 800, 2400);
+    placeInTwips(*m_list3, 5250, 900, 800, 2400);
     m_text3 = new QLineEdit(this);
     m_text3->setMaxLength(SizeBoxLimit);
-    placeInTwips(*m_text3, *this, 5250, 600, 800, 320);
+    placeInTwips(*m_text3, 5250, 600, 800, 320);
 
     m_frame1 = new QGroupBox(QStringLiteral("Effects"), this);
-    placeInTwips(*m_frame1, *this, 300, 3400, 5750, 700);
+    placeInTwips(*m_frame1, 300, 3400, 5750, 700);
     m_check1 = new QCheckBox(QStringLiteral("S&trikethrugh"), m_frame1);
-    placeInTwips(*m_check1, *this, 200, 300, 1500, 200);
+    placeInTwips(*m_check1, 200, 300, 1500, 200);
     m_check2 = new QCheckBox(QStringLiteral("&Underline"), m_frame1);
-    placeInTwips(*m_check2, *this, 2925, 300, 1500, 200);
+    placeInTwips(*m_check2, 2925, 300, 1500, 200);
 
     m_frame2 = new QGroupBox(QStringLiteral("Sample"), this);
-    placeInTwips(*m_frame2, *this, 300, 4300, 5750, 1700);
+    placeInTwips(*m_frame2, 300, 4300, 5750, 1700);
     m_sample = new QLabel(QStringLiteral("Pelmora"), m_frame2);
     m_sampleLeft = SampleDesignLeft;
     m_sampleTop = SampleDesignTop;
     setSampleFont(font());
 
     m_ok = new QPushButton(QStringLiteral("O&K"), this);
-    placeInTwips(*m_ok, *this, 3500, 6400, 1200, 400);
+    placeInTwips(*m_ok, 3500, 6400, 1200, 400);
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    placeInTwips(*m_cancel, *this, 4850, 6400, 1200, 400);
+    placeInTwips(*m_cancel, 4850, 6400, 1200, 400);
 
     // Auto-size labels; a caption's access key moves the focus to the control after it.
     for (QLabel* label : { m_label1, m_label2, m_label3 })

@@ -1,8 +1,8 @@
 #include "finddialog.h"
 
 #include "dialogkeys.h"
-#include "dialogwindow.h"
 #include "findstep.h"
+#include "platform/fixeddialog.h"
 #include "replacedialog.h"
 #include "searchcommands.h"
 #include "textboxdocument.h"

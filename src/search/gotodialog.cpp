@@ -1,8 +1,8 @@
 #include "gotodialog.h"
 
 #include "dialogkeys.h"
-#include "dialogwindow.h"
 #include "linescan.h"
+#include "platform/fixeddialog.h"
 #include "searchcommands.h"
 #include "searchtext.h"
 

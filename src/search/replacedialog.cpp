@@ -1,8 +1,8 @@
 #include "replacedialog.h"
 
 #include "dialogkeys.h"
-#include "dialogwindow.h"
 #include "finddialog.h"
+#include "platform/fixeddialog.h"
 #include "replaceall.h"
 #include "replacestep.h"
 #include "searchcommands.h"

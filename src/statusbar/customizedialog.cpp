@@ -1,15 +1,13 @@
 #include "customizedialog.h"
 
-#include "platform/conversions.h"
+#include "platform/fixeddialog.h"
 #include "platform/statusbarcontrol.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 namespace quillet {
 
@@ -28,25 +26,14 @@ QFont arialBold(double points)
     return font;
 }
 
-void place(QWidget& control, int left, int top, int width, int height)
-{
-    control.setGeometry(twipsToPixels(left, &control), twipsToPixels(top, &control),
-        twipsToPixels(width, &control), twipsToPixels(height, &control));
-}
-
 } // namespace
 
 CustomizeDialog::CustomizeDialog(StatusBarControl& statusBar)
-    : QDialog(nullptr,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-            | Qt::MSWindowsFixedSizeDialogHint)
-    , m_statusBar(statusBar)
+    : m_statusBar(statusBar)
 {
     setObjectName(QStringLiteral("Status_Bar_Dialog"));
-    setWindowTitle(QStringLiteral("Customize Status Bar"));
-    setFixedSize(twipsToPixels(ClientWidth, this), twipsToPixels(ClientHeight, this));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    setUpFixedDialog(*this, QStringLiteral("Customize Status Bar"), ClientWidth, ClientHeight);
+    centerOnScreen(*this);
     buildControls();
 
     for (int index = 0; index < BoxCount; ++index)
@@ -69,13 +56,13 @@ void CustomizeDialog::buildControls()
     m_close = new QPushButton(QStringLiteral("C&lose"), this);
     m_close->setObjectName(QStringLiteral("Close"));
     m_close->setFont(arialBold(9.75));
-    place(*m_close, 2150, 4900, 1200, 400);
+    placeInTwips(*m_close, 2150, 4900, 1200, 400);
     m_close->setDefault(true);
 
     m_frame1 = new QGroupBox(QStringLiteral("Show/Hide Contents"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     m_frame1->setFont(arialBold(8.25));
-    place(*m_frame1, 500, 500, 4500, 4000);
+    placeInTwips(*m_frame1, 500, 500, 4500, 4000);
 
     const QString captions[BoxCount] = { QStringLiteral("&Num Lock"), QStringLiteral("C&aps Lock"),
         QStringLiteral("S&croll Lock"), QStringLiteral("&Time"), QStringLiteral("&Date"),
@@ -84,18 +71,18 @@ void CustomizeDialog::buildControls()
         auto* box = new QCheckBox(captions[index], m_frame1);
         box->setObjectName(QStringLiteral("Check1_%1").arg(index));
         box->setFont(arialBold(9));
-        place(*box, 300, 500 + 500 * index, 2000, 495);
+        placeInTwips(*box, 300, 500 + 500 * index, 2000, 495);
         m_check1[static_cast<std::size_t>(index)] = box;
     }
 
     m_option1 = new QRadioButton(QStringLiteral("&Show All"), m_frame1);
     m_option1->setObjectName(QStringLiteral("Option1"));
     m_option1->setFont(arialBold(9));
-    place(*m_option1, 3000, 500, 1215, 495);
+    placeInTwips(*m_option1, 3000, 500, 1215, 495);
     m_option2 = new QRadioButton(QStringLiteral("&Hide All"), m_frame1);
     m_option2->setObjectName(QStringLiteral("Option2"));
     m_option2->setFont(arialBold(9));
-    place(*m_option2, 3000, 1000, 1215, 495);
+    placeInTwips(*m_option2, 3000, 1000, 1215, 495);
 
     // The frame takes no focus: the tab order runs from Close through the boxes to the options.
     QWidget* previous = m_close;

@@ -15,6 +15,9 @@ void setUpFixedDialog(QWidget& dialog, const QString& caption, int clientWidth, 
 // Puts a control at its design position and size in twips.
 void placeInTwips(QWidget& control, int left, int top, int width, int height);
 
+// Puts the dialog in the middle of the screen.
+void centerOnScreen(QWidget& dialog);
+
 // Moves the dialog's outer frame to `left` and, when given, `top` (twips); without a top the
 // dialog stands where the system would put it, in the middle of the screen's height.
 void moveDialogInTwips(QWidget& dialog, double left, std::optional<double> top);

@@ -1,6 +1,6 @@
-#include "dialogwindow.h"
+#include "fixeddialog.h"
 
-#include "platform/conversions.h"
+#include "conversions.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +21,12 @@ void placeInTwips(QWidget& control, int left, int top, int width, int height)
     const QWidget* window = control.window();
     control.setGeometry(twipsToPixels(left, window), twipsToPixels(top, window),
         twipsToPixels(width, window), twipsToPixels(height, window));
+}
+
+void centerOnScreen(QWidget& dialog)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
 }
 
 void moveDialogInTwips(QWidget& dialog, double left, std::optional<double> top)
