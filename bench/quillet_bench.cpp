@@ -459,9 +459,10 @@ Figures runInChild(const QString& who, const QString& kind, qsizetype megabytes)
     return figures;
 }
 
-// Each figure as the median over several runs, each in a child of its own, the bare widget and the
-// editor taking turns: a machine that is busy for a while then weighs on both alike.
-std::pair<Figures, Figures> medianOfRuns(int runs, const QString& kind, qsizetype megabytes)
+// Each figure as the best of several runs, each in a child of its own, the bare widget and the
+// editor taking turns: on a shared machine the other tenants only ever add time, so the fastest
+// run is the one closest to what the work itself costs.
+std::pair<Figures, Figures> bestOfRuns(int runs, const QString& kind, qsizetype megabytes)
 {
     std::map<QString, std::vector<double>> bare;
     std::map<QString, std::vector<double>> ours;
@@ -471,13 +472,13 @@ std::pair<Figures, Figures> medianOfRuns(int runs, const QString& kind, qsizetyp
         for (const auto& [name, value] : runInChild(QStringLiteral("ours"), kind, megabytes))
             ours[name].push_back(value);
     }
-    auto medians = [](const std::map<QString, std::vector<double>>& values) {
+    auto best = [](const std::map<QString, std::vector<double>>& values) {
         Figures figures;
         for (const auto& [name, list] : values)
-            figures[name] = median(list);
+            figures[name] = *std::min_element(list.begin(), list.end());
         return figures;
     };
-    return { medians(bare), medians(ours) };
+    return { best(bare), best(ours) };
 }
 
 void report(const QString& what, double value, double floor, const char* unit)
@@ -503,7 +504,7 @@ int main(int argc, char* argv[])
     const QList<qsizetype> sizes = quick ? QList<qsizetype> { 1 } : QList<qsizetype> { 1, 10, 50 };
     const int runs = quick ? 1 : 3;
     for (qsizetype megabytes : sizes) {
-        const auto [bare, ours] = medianOfRuns(runs, QStringLiteral("lines"), megabytes);
+        const auto [bare, ours] = bestOfRuns(runs, QStringLiteral("lines"), megabytes);
         const QString size = QStringLiteral("%1 MB lines: ").arg(megabytes);
         report(size + "open", ours.at("open"), bare.at("open"), "ms");
         report(size + "peak memory after open", ours.at("memory"), bare.at("memory"), "MB");
@@ -523,8 +524,8 @@ int main(int argc, char* argv[])
         search.at("replaceall"), search.at("replaceall-floor"), "ms");
     report("65,535 chars: go to the last line", search.at("goto"), 0, "ms");
     report("65,535 chars: select all", search.at("selectall"), 0, "ms");
-    // Start-up is short enough for a busy machine to skew one run, so the median of several
-    // counts, the two taking turns.
+    // Start-up is short enough for a busy machine to skew one run, so the best of several counts,
+    // the two taking turns.
     std::map<QString, std::vector<double>> startsBare;
     std::map<QString, std::vector<double>> startsOurs;
     for (int i = 0; i < (quick ? 1 : Repeats); ++i) {
@@ -535,12 +536,15 @@ int main(int argc, char* argv[])
             runInChild(QStringLiteral("startup"), QStringLiteral("ours"), 0))
             startsOurs[name].push_back(value);
     }
-    report("start-up from launch to the window", median(startsOurs["launch"]),
-        median(startsBare["launch"]), "ms");
-    report("start-up, the window alone", median(startsOurs["startup"]),
-        median(startsBare["startup"]), "ms");
+    auto best = [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    };
+    report("start-up from launch to the window", best(startsOurs["launch"]),
+        best(startsBare["launch"]), "ms");
+    report("start-up, the window alone", best(startsOurs["startup"]), best(startsBare["startup"]),
+        "ms");
     if (!quick) {
-        const auto [bare, ours] = medianOfRuns(runs, QStringLiteral("line"), 5);
+        const auto [bare, ours] = bestOfRuns(runs, QStringLiteral("line"), 5);
         report("5 MB single line: open", ours.at("open"), bare.at("open"), "ms");
         report("5 MB single line: typed character", ours.at("key"), bare.at("key"), "ms");
         const Figures idle = runInChild(QStringLiteral("idle"), QString(), 60);
