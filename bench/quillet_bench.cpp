@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -127,6 +128,31 @@ QString prepareFolder(const QTemporaryDir& folder)
     return folder.path();
 }
 
+// The editor on scripted services with a settings folder of its own, started, shown and on the
+// screen.
+struct StartedEditor
+{
+    QTemporaryDir folder;
+    FakeServices services;
+    std::unique_ptr<Program> program;
+
+    StartedEditor()
+    {
+        services.folder = prepareFolder(folder);
+        program = std::make_unique<Program>(services);
+        if (!program->load())
+            qFatal("the editor did not start");
+        program->show();
+        waitUntilExposed(program->window());
+    }
+    QString pathFor(const QString& name) const { return QDir(folder.path()).filePath(name); }
+    void expectNoMessage() const
+    {
+        if (!services.messages.isEmpty())
+            qFatal("unexpected message: %s", qPrintable(services.messages.first().text));
+    }
+};
+
 // The floor: what Qt's own widget costs for the same text.
 Figures measureBare(const QString& kind, qsizetype megabytes)
 {
@@ -163,8 +189,10 @@ Figures measureBare(const QString& kind, qsizetype megabytes)
 Figures measureEditor(const QString& kind, qsizetype megabytes)
 {
     Figures figures;
-    QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+    StartedEditor editor;
+    FakeServices& services = editor.services;
+    Quillet& window = editor.program->window();
+    const QString path = editor.pathFor(QStringLiteral("document.txt"));
     {
         const QString text = documentFor(kind, megabytes);
         QFile file(path);
@@ -172,14 +200,6 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
             qFatal("cannot write the document");
         file.write(text.toUtf8());
     }
-    FakeServices services;
-    services.folder = prepareFolder(folder);
-    Program program(services);
-    if (!program.load())
-        qFatal("the editor did not start");
-    program.show();
-    Quillet& window = program.window();
-    waitUntilExposed(window);
 
     services.fileAnswers.enqueue(path);
     figures["open"] = milliseconds([&] { window.menus().Open1->trigger(); });
@@ -212,16 +232,14 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
         figures["paste"] = milliseconds([&] { window.menus().Paste->trigger(); });
     }
 
-    const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.txt"));
-    services.fileAnswers.enqueue(copy);
+    services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
     figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
     figures["save-floor"] = milliseconds([&] {
         const std::optional<QByteArray> bytes
             = encodeDocument(text.text() + QStringLiteral("\r\n"), TextEncoding::Utf8);
-        writeFileSafely(QDir(folder.path()).filePath(QStringLiteral("floor.txt")), *bytes);
+        writeFileSafely(editor.pathFor(QStringLiteral("floor.txt")), *bytes);
     });
-    if (!services.messages.isEmpty())
-        qFatal("unexpected message: %s", qPrintable(services.messages.first().text));
+    editor.expectNoMessage();
     return figures;
 }
 
@@ -229,15 +247,9 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
 Figures measureSearch()
 {
     Figures figures;
-    QTemporaryDir folder;
-    FakeServices services;
-    services.folder = prepareFolder(folder);
-    Program program(services);
-    if (!program.load())
-        qFatal("the editor did not start");
-    program.show();
+    StartedEditor editor;
+    Program& program = *editor.program;
     Quillet& window = program.window();
-    waitUntilExposed(window);
     TextBox& text = window.Text1();
     constexpr qsizetype Largest = 65535;
 
@@ -271,8 +283,7 @@ Figures measureSearch()
         replaced.replace(QStringLiteral("cat"), QStringLiteral("dog"));
         text.setText(replaced);
     });
-    if (!services.messages.isEmpty())
-        qFatal("unexpected message: %s", qPrintable(services.messages.first().text));
+    editor.expectNoMessage();
     return figures;
 }
 
@@ -359,14 +370,8 @@ private:
 Figures measureIdle(int seconds)
 {
     Figures figures;
-    QTemporaryDir folder;
-    FakeServices services;
-    services.folder = prepareFolder(folder);
-    Program program(services);
-    if (!program.load())
-        qFatal("the editor did not start");
-    program.show();
-    waitUntilExposed(program.window());
+    StartedEditor editor;
+    Program& program = *editor.program;
     const std::initializer_list<LoadableForm*> dialogs { &program.search().findForm(),
         &program.search().replaceForm(), &program.search().goToForm(), &program.font().dialog(),
         &program.about().frmAbout(), &program.about().FrmOrv(), &program.customizeStatusBar() };

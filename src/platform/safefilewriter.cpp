@@ -114,10 +114,14 @@ QByteArray resolveLinks(QByteArray path)
     return {};
 }
 
-bool writeAll(int fd, const char* data, qsizetype size)
+// Writes all of `bytes` from the start of the open file, however many calls that takes.
+bool writeAll(int fd, QByteArrayView bytes)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    off_t offset = 0;
+    while (left > 0) {
+        const ssize_t written = ::pwrite(fd, data, static_cast<std::size_t>(left), offset);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -128,7 +132,8 @@ bool writeAll(int fd, const char* data, qsizetype size)
             return false;
         }
         data += written;
-        size -= written;
+        left -= written;
+        offset += written;
     }
     return true;
 }
@@ -286,25 +291,7 @@ WriteResult keepOwnership(int fd, const struct stat& target, const QByteArray& f
 // Writes `bytes` over the open file from its start and cuts it to their length.
 bool overwrite(int fd, QByteArrayView bytes)
 {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    off_t offset = 0;
-    while (left > 0) {
-        const ssize_t written = ::pwrite(fd, data, static_cast<std::size_t>(left), offset);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        left -= written;
-        offset += written;
-    }
-    return ::ftruncate(fd, offset) == 0 && ::fsync(fd) == 0;
+    return writeAll(fd, bytes) && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
 }
 
 // Copies the whole content of `from` over `to`, which is cut to the same length.
@@ -404,7 +391,7 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
     if (!temporary.create(folder, name, ".tmp", exists ? 0600 : 0666))
         return failure(describe(errno, file, folder));
 
-    if (!writeAll(temporary.fd(), bytes.data(), bytes.size()) || ::fsync(temporary.fd()) != 0)
+    if (!writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0)
         return failure(describe(errno, file, folder));
     struct stat written;
     if (::fstat(temporary.fd(), &written) != 0)
