@@ -1,6 +1,7 @@
 #include "fixeddialog.h"
 
 #include "conversions.h"
+#include "taskbar.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +15,7 @@ void setUpFixedDialog(QWidget& dialog, const QString& caption, int clientWidth, 
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     dialog.setWindowTitle(caption);
     dialog.setFixedSize(twipsToPixels(clientWidth, &dialog), twipsToPixels(clientHeight, &dialog));
+    keepOutOfTaskbar(dialog);
 }
 
 void placeInTwips(QWidget& control, int left, int top, int width, int height)

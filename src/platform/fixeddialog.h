@@ -9,7 +9,7 @@ class QWidget;
 namespace quillet {
 
 // A fixed dialog window: its caption, a close box but no minimize or maximize button, a client
-// area of the given size in twips that the user cannot resize.
+// area of the given size in twips that the user cannot resize, and no button in the taskbar.
 void setUpFixedDialog(QWidget& dialog, const QString& caption, int clientWidth, int clientHeight);
 
 // Puts a control at its design position and size in twips.

@@ -1,5 +1,7 @@
 #include "x11lockkeys.h"
 
+#include "x11display.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -39,16 +41,6 @@ std::size_t slot(LockKey key)
         return 2;
     }
     return 0;
-}
-
-// Qt's own X connection, or null on any other platform.
-Display* qtDisplay()
-{
-    const auto* app = qGuiApp;
-    if (!app)
-        return nullptr;
-    const auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
 }
 
 } // namespace
