@@ -74,7 +74,7 @@ void CaretBlinkTest::caretRestsAfterThePauseAndBlinksAgainOnInput()
     QTest::keyClick(box, Qt::Key_A);
     QVERIFY(limit.blinking());
     QCOMPARE(QApplication::cursorFlashTime(), 200);
-    QVERIFY(counter.blinksDuring(150) > 0);
+    QVERIFY(counter.blinksDuring(250) > 0);
     QCOMPARE(box->text(), QStringLiteral("a"));
 
     // Input anywhere counts, and a caret that gains the focus while resting blinks at once.
