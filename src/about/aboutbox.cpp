@@ -6,14 +6,13 @@
 #include "systeminfo.h"
 
 #include "platform/conversions.h"
+#include "platform/fixeddialog.h"
 #include "platform/form.h"
 #include "platform/services.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace quillet {
 
@@ -49,8 +48,7 @@ QPushButton* commandButton(
 {
     auto* button = new QPushButton(caption, form);
     button->setObjectName(name);
-    button->setGeometry(twipsToPixels(twips.left(), form), twipsToPixels(twips.top(), form),
-        twipsToPixels(twips.width(), form), twipsToPixels(twips.height(), form));
+    placeInTwips(*button, twips.left(), twips.top(), twips.width(), twips.height());
     button->setMouseTracking(true);
     return button;
 }
@@ -69,11 +67,10 @@ AboutBox::AboutBox(
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
     setWindowIcon(productIcon());
-    setFont(formFont(QStringLiteral("Arial"), 9.75));
+    setFont(boldFont(QStringLiteral("Arial"), 9.75));
     setFixedSize(twipsToPixels(ClientWidth, this), twipsToPixels(ClientHeight, this));
     setMouseTracking(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centerOnScreen(*this);
 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(TickMilliseconds);
@@ -127,7 +124,7 @@ AboutBox::AboutBox(
     m_lblClose->setToolTip(QStringLiteral("Close"));
     m_lblNext = new FormLabel(
         this, QStringLiteral("LblNext"), QStringLiteral("->"), { 8655, 105, 240, 240 });
-    m_lblNext->setFont(formFont(QStringLiteral("Symbol"), 9.75));
+    m_lblNext->setFont(boldFont(QStringLiteral("Symbol"), 9.75));
     m_lblNext->setFontSize(9.75);
     m_lblNext->setForeColor(CaptionWhite);
     m_lblNext->setToolTip(QStringLiteral("Next"));

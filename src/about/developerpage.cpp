@@ -5,13 +5,12 @@
 #include "hovercontrols.h"
 
 #include "platform/conversions.h"
+#include "platform/fixeddialog.h"
 #include "platform/form.h"
 #include "platform/services.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 
 namespace quillet {
 
@@ -54,13 +53,12 @@ DeveloperPage::DeveloperPage(Services& services, LoadableForm& self, LoadableFor
     setObjectName(QStringLiteral("FrmOrv"));
     setWindowTitle(QStringLiteral("About"));
     setWindowIcon(productIcon());
-    setFont(formFont(QStringLiteral("Arial"), 9.75));
+    setFont(boldFont(QStringLiteral("Arial"), 9.75));
     setFixedSize(twipsToPixels(ClientWidth, this), twipsToPixels(ClientHeight, this));
     setMouseTracking(true);
     // The page has no control that takes the focus, so its keys come to the page itself.
     setFocusPolicy(Qt::StrongFocus);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centerOnScreen(*this);
 
     const QString name = ContactDetails::developerName();
     addLayeredTitle(this, name, 29.25,
@@ -109,7 +107,7 @@ DeveloperPage::DeveloperPage(Services& services, LoadableForm& self, LoadableFor
 
     m_lblBack = new FormLabel(
         this, QStringLiteral("LblBack"), QStringLiteral("<-"), { 100, 100, 240, 240 });
-    m_lblBack->setFont(formFont(QStringLiteral("Symbol"), 9.75));
+    m_lblBack->setFont(boldFont(QStringLiteral("Symbol"), 9.75));
     m_lblBack->setFontSize(9.75);
     m_lblBack->setForeColor(White);
     m_lblBack->setToolTip(QStringLiteral("Back"));

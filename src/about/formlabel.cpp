@@ -1,6 +1,6 @@
 #include "formlabel.h"
 
-#include "platform/conversions.h"
+#include "platform/fixeddialog.h"
 
 namespace quillet {
 
@@ -51,9 +51,7 @@ void FormLabel::setUnderline(bool underline)
 
 void FormLabel::refit()
 {
-    QWidget* form = parentWidget();
-    setGeometry(twipsToPixels(m_twips.left(), form), twipsToPixels(m_twips.top(), form),
-        twipsToPixels(m_twips.width(), form), twipsToPixels(m_twips.height(), form));
+    placeInTwips(*this, m_twips.left(), m_twips.top(), m_twips.width(), m_twips.height());
     m_grown = false;
     if (isVisible())
         growToCaption();
@@ -73,14 +71,6 @@ void FormLabel::showEvent(QShowEvent* event)
     if (!m_grown)
         growToCaption();
     QLabel::showEvent(event);
-}
-
-QFont formFont(const QString& family, qreal points)
-{
-    QFont font(family);
-    font.setBold(true);
-    font.setPointSizeF(points);
-    return font;
 }
 
 } // namespace quillet

@@ -33,7 +33,4 @@ private:
     bool m_grown = false;
 };
 
-// The fonts the forms use: family, bold, size in points.
-QFont formFont(const QString& family, qreal points);
-
 } // namespace quillet

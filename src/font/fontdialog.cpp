@@ -32,10 +32,7 @@ constexpr double SampleDesignTop = 720;
 QLabel* captionLabel(const QString& caption, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(boldFont(QStringLiteral("Arial"), 9.75));
     return label;
 }
 

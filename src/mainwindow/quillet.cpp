@@ -3,6 +3,7 @@
 #include "textarealayout.h"
 
 #include "platform/conversions.h"
+#include "platform/fixeddialog.h"
 #include "platform/form.h"
 #include "platform/services.h"
 #include "platform/statusbarcontrol.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QWindow>
 
 namespace quillet {
@@ -78,8 +78,7 @@ Quillet::Quillet(Services& services, QWidget* parent)
     const QSize client(
         twipsToPixels(DesignClientWidth, this), twipsToPixels(DesignClientHeight, this));
     resize(client.width(), client.height() + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centerOnScreen(*this);
     layoutControls();
 }
 

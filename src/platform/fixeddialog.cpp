@@ -25,6 +25,14 @@ void placeInTwips(QWidget& control, int left, int top, int width, int height)
         twipsToPixels(width, window), twipsToPixels(height, window));
 }
 
+QFont boldFont(const QString& family, qreal points)
+{
+    QFont font(family);
+    font.setBold(true);
+    font.setPointSizeF(points);
+    return font;
+}
+
 void centerOnScreen(QWidget& dialog)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())

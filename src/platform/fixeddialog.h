@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,9 @@ void setUpFixedDialog(QWidget& dialog, const QString& caption, int clientWidth, 
 
 // Puts a control at its design position and size in twips.
 void placeInTwips(QWidget& control, int left, int top, int width, int height);
+
+// The bold fonts the forms use for their captions and controls.
+QFont boldFont(const QString& family, qreal points);
 
 // Puts the dialog in the middle of the screen.
 void centerOnScreen(QWidget& dialog);

@@ -3,7 +3,6 @@
 #include "x11display.h"
 
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 

@@ -18,14 +18,6 @@ constexpr int ClientHeight = 5685;
 // Check box k stands for panel k + 2.
 constexpr int FirstPanel = 2;
 
-QFont arialBold(double points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
 } // namespace
 
 CustomizeDialog::CustomizeDialog(StatusBarControl& statusBar)
@@ -55,13 +47,13 @@ void CustomizeDialog::buildControls()
 {
     m_close = new QPushButton(QStringLiteral("C&lose"), this);
     m_close->setObjectName(QStringLiteral("Close"));
-    m_close->setFont(arialBold(9.75));
+    m_close->setFont(boldFont(QStringLiteral("Arial"), 9.75));
     placeInTwips(*m_close, 2150, 4900, 1200, 400);
     m_close->setDefault(true);
 
     m_frame1 = new QGroupBox(QStringLiteral("Show/Hide Contents"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setFont(arialBold(8.25));
+    m_frame1->setFont(boldFont(QStringLiteral("Arial"), 8.25));
     placeInTwips(*m_frame1, 500, 500, 4500, 4000);
 
     const QString captions[BoxCount] = { QStringLiteral("&Num Lock"), QStringLiteral("C&aps Lock"),
@@ -70,18 +62,18 @@ void CustomizeDialog::buildControls()
     for (int index = 0; index < BoxCount; ++index) {
         auto* box = new QCheckBox(captions[index], m_frame1);
         box->setObjectName(QStringLiteral("Check1_%1").arg(index));
-        box->setFont(arialBold(9));
+        box->setFont(boldFont(QStringLiteral("Arial"), 9));
         placeInTwips(*box, 300, 500 + 500 * index, 2000, 495);
         m_check1[static_cast<std::size_t>(index)] = box;
     }
 
     m_option1 = new QRadioButton(QStringLiteral("&Show All"), m_frame1);
     m_option1->setObjectName(QStringLiteral("Option1"));
-    m_option1->setFont(arialBold(9));
+    m_option1->setFont(boldFont(QStringLiteral("Arial"), 9));
     placeInTwips(*m_option1, 3000, 500, 1215, 495);
     m_option2 = new QRadioButton(QStringLiteral("&Hide All"), m_frame1);
     m_option2->setObjectName(QStringLiteral("Option2"));
-    m_option2->setFont(arialBold(9));
+    m_option2->setFont(boldFont(QStringLiteral("Arial"), 9));
     placeInTwips(*m_option2, 3000, 1000, 1215, 495);
 
     // The frame takes no focus: the tab order runs from Close through the boxes to the options.
