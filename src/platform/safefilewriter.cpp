@@ -114,12 +114,11 @@ QByteArray resolveLinks(QByteArray path)
     return {};
 }
 
-// Writes all of `bytes` from the start of the open file, however many calls that takes.
-bool writeAll(int fd, QByteArrayView bytes)
+// Writes all of `bytes` into the open file at `offset`, however many calls that takes.
+bool writeAll(int fd, QByteArrayView bytes, off_t offset = 0)
 {
     const char* data = bytes.data();
     qsizetype left = bytes.size();
-    off_t offset = 0;
     while (left > 0) {
         const ssize_t written = ::pwrite(fd, data, static_cast<std::size_t>(left), offset);
         if (written < 0) {
@@ -297,9 +296,10 @@ bool overwrite(int fd, QByteArrayView bytes)
 // Copies the whole content of `from` over `to`, which is cut to the same length.
 bool copyOver(int from, int to)
 {
-    QByteArray all;
+    // Piece by piece: the file may be large, and the new text is already in memory.
     char buffer[65536];
-    for (off_t offset = 0;;) {
+    off_t offset = 0;
+    for (;;) {
         const ssize_t count = ::pread(from, buffer, sizeof buffer, offset);
         if (count < 0) {
             if (errno == EINTR)
@@ -308,10 +308,11 @@ bool copyOver(int from, int to)
         }
         if (count == 0)
             break;
-        all.append(buffer, count);
+        if (!writeAll(to, QByteArrayView(buffer, count), offset))
+            return false;
         offset += count;
     }
-    return overwrite(to, all);
+    return ::ftruncate(to, offset) == 0 && ::fsync(to) == 0;
 }
 
 // Rewriting the original inode is the only way to keep every hard link sharing the new text, since
