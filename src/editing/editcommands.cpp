@@ -80,8 +80,8 @@ void EditCommands::assignText(const PieceText& text)
         box.setText(text);
         return;
     }
-    box.select(difference.prefix, current.length() - difference.prefix - difference.suffix);
-    box.setSelText(text.mid(difference.prefix, inserted));
+    box.replace(difference.prefix, current.length() - difference.prefix - difference.suffix,
+        text.mid(difference.prefix, inserted));
     // Where assigning the whole text leaves the caret.
     box.setSelStart(0);
 }

@@ -179,7 +179,7 @@ void TextBox::setSelText(const QString& text)
 {
     const QTextCursor cursor = textCursor();
     const qsizetype start = toTextOffset(cursor.selectionStart());
-    replaceRange(start, toTextOffset(cursor.selectionEnd()) - start, text);
+    replace(start, toTextOffset(cursor.selectionEnd()) - start, text);
 }
 
 void TextBox::setText(const QString& text)
@@ -236,7 +236,7 @@ void TextBox::showWholeText()
     setTextCursor(QTextCursor(document()));
 }
 
-void TextBox::replaceRange(qsizetype start, qsizetype count, const QString& text)
+void TextBox::replace(qsizetype start, qsizetype count, const QString& text)
 {
     const qsizetype caret = start + text.size();
     if (count == text.size() && m_text.mid(start, count) == text) {

@@ -34,6 +34,9 @@ public:
     void setSelText(const QString& text);
     // Selects [start, start + length) with the caret at the end, as the two setters in turn do.
     void select(qsizetype start, qsizetype length);
+    // Replaces `count` characters at `start` with `text` as one change and puts the caret after
+    // them. Unlike a selection, the range may begin or end between the CR and the LF of a break.
+    void replace(qsizetype start, qsizetype count, const QString& text);
 
     // Offsets between the text (CR LF counting two) and the view's document (a line break is one).
     qsizetype toTextOffset(int documentPosition) const;
@@ -51,7 +54,6 @@ protected:
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void showWholeText();
-    void replaceRange(qsizetype start, qsizetype count, const QString& text);
     void rejoinLineBreak(qsizetype first);
     qsizetype textUnitsSpanning(qsizetype textOffset, int documentChars) const;
 

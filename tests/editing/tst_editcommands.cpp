@@ -104,6 +104,7 @@ private slots:
     void undoSequences();
     void undoAfterNewBringsTheTextBackAsAChange();
     void undoWithNothingToUndoChangesNothing();
+    void undoRestoresABreakThatTheDeletionJoined();
     void everyEditItemIsEnabledUntilTheMenuFirstOpens();
     void openingTheMenuEnablesItsItems_data();
     void openingTheMenuEnablesItsItems();
@@ -236,6 +237,23 @@ void EditCommandsTest::undoWithNothingToUndoChangesNothing()
     QCOMPARE(window.Text1().text(), QString());
     QCOMPARE(changes.size(), 0);
     QVERIFY(!window.state().Dirty);
+}
+
+// Deleting the x between a lone CR and a lone LF joins them into one line break; Undo has to put
+// the x back between the two characters, where the view has no position of its own.
+void EditCommandsTest::undoRestoresABreakThatTheDeletionJoined()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    TextBox& box = fixture.window().Text1();
+    box.setFocus();
+    box.setText(QStringLiteral("a\rx\nb"));
+    runStep(fixture, QStringLiteral("select:2,1"));
+    runStep(fixture, QStringLiteral("delete"));
+    QCOMPARE(box.text(), QStringLiteral("a\r\nb"));
+    runStep(fixture, QStringLiteral("undo"));
+    QCOMPARE(box.text(), QStringLiteral("a\rx\nb"));
+    QCOMPARE(box.toPlainText(), TextBox::toDisplayForm(box.text()));
 }
 
 void EditCommandsTest::everyEditItemIsEnabledUntilTheMenuFirstOpens()
