@@ -180,10 +180,12 @@ void AboutBox::setTimerEnabled(bool enabled)
 {
     m_timerEnabled = enabled;
     // A box that is loaded but not shown moves nothing anyone can see, so its timer rests.
-    if (enabled && isVisible())
-        m_timer.start();
-    else
+    if (!enabled || !isVisible())
         m_timer.stop();
+    else if (!m_timer.isActive())
+        // Starting a running timer would restart its count, and the pointer moving over the
+        // background asks for it again with every move.
+        m_timer.start();
 }
 
 void AboutBox::showEvent(QShowEvent* event)

@@ -55,6 +55,7 @@ private slots:
     void helpAboutShowsTheBoxAsDesigned();
     void timerRunsOnlyWhileTheBoxIsShown();
     void iconFreezesUnderThePointerAndResumesWhereItStopped();
+    void iconKeepsMovingWhileThePointerCrossesTheBackground();
     void hoverMarksLinksAndTheCornerControls();
     void linksOpenTheMakersPages_data();
     void linksOpenTheMakersPages();
@@ -141,7 +142,10 @@ void AboutBoxTest::timerRunsOnlyWhileTheBoxIsShown()
 
 void AboutBoxTest::iconFreezesUnderThePointerAndResumesWhereItStopped()
 {
-    AboutBox* box = showAbout();
+    // Shown, but with no event loop turning in this test the box's own timer never ticks between
+    // the ticks made here by hand.
+    trigger(m_fixture->window().menus().About_Quillet);
+    AboutBox* box = m_fixture->program().about().frmAbout().form();
     QWidget* icon = box->findChild<QWidget*>(QStringLiteral("PicIcon"));
     for (int tick = 0; tick < 30; ++tick)
         box->Timer1_Timer();
@@ -164,6 +168,19 @@ void AboutBoxTest::iconFreezesUnderThePointerAndResumesWhereItStopped()
     box->Timer1_Timer();
     QCOMPARE(box->iconTop(), 810.0f);
     QVERIFY(box->iconMovingDown());
+}
+
+void AboutBoxTest::iconKeepsMovingWhileThePointerCrossesTheBackground()
+{
+    AboutBox* box = showAbout();
+    QVERIFY(box);
+    const float start = box->iconTop();
+    // Moves far more often than the timer ticks; each asks for the timer again.
+    for (int move = 0; move < 40; ++move) {
+        moveOver(box, QPoint(2, 2 + move % 10));
+        QTest::qWait(5);
+    }
+    QVERIFY(box->iconTop() != start);
 }
 
 void AboutBoxTest::hoverMarksLinksAndTheCornerControls()
