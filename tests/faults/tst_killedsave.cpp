@@ -77,6 +77,12 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
     const QByteArray first = saveVariant(0);
     const QByteArray second = saveVariant(1);
 
+    // The killed program never removes its own temporary folders; they go with this one.
+    QTemporaryDir childTemporaries;
+    QVERIFY(childTemporaries.isValid());
+    QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+    childEnvironment.insert(QStringLiteral("TMPDIR"), childTemporaries.path());
+
     int runs = 0;
     int killsInsideASave = 0; // the save's temporary file was still there
     int saves = 0;
@@ -86,6 +92,7 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
     while (runs < leastRuns || (killsInsideASave < leastKillsInsideASave && runs < mostRuns)) {
         ++runs;
         QProcess program;
+        program.setProcessEnvironment(childEnvironment);
         program.start(QStringLiteral(QUILLET_SAVELOOP), { document });
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         // The first or second save, at any moment from its start to a little past its end.
