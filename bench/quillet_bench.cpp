@@ -39,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -381,7 +382,10 @@ Figures measureIdle(int seconds)
     program.window().Text1().setFocus();
     settle();
 
-    TimerTrace trace;
+    // Only when asked: watching every event would add work to what is measured.
+    std::optional<TimerTrace> trace;
+    if (qEnvironmentVariableIsSet("QUILLET_BENCH_TRACE"))
+        trace.emplace();
     auto wakeups = [](const std::map<QString, long>& from, const std::map<QString, long>& to) {
         long woken = 0;
         for (const auto& [thread, count] : to) {
@@ -407,8 +411,8 @@ Figures measureIdle(int seconds)
     rusage after {};
     getrusage(RUSAGE_SELF, &after);
     const std::map<QString, long> atEnd = threadWakeups();
-    if (qEnvironmentVariableIsSet("QUILLET_BENCH_TRACE"))
-        trace.print();
+    if (trace)
+        trace->print();
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
     figures["cpu"]
         = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);

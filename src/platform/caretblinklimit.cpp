@@ -13,6 +13,8 @@ bool isUserInput(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
+    // A key that a menu shortcut takes never arrives as a key press; this comes before it.
+    case QEvent::ShortcutOverride:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:

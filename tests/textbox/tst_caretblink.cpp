@@ -1,8 +1,10 @@
 #include "platform/caretblinklimit.h"
 #include "platform/textbox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -82,6 +84,16 @@ void CaretBlinkTest::caretRestsAfterThePauseAndBlinksAgainOnInput()
     line->setFocus();
     QVERIFY(limit.blinking());
     QCOMPARE(QApplication::cursorFlashTime(), 200);
+
+    // A key that a menu shortcut takes is input too.
+    QAction shortcut(&window);
+    shortcut.setShortcut(Qt::Key_F5);
+    window.addAction(&shortcut);
+    QSignalSpy triggered(&shortcut, &QAction::triggered);
+    QTRY_VERIFY(!limit.blinking());
+    QTest::keyClick(box, Qt::Key_F5);
+    QCOMPARE(triggered.size(), 1);
+    QVERIFY(limit.blinking());
 }
 
 void CaretBlinkTest::aDesktopWithoutBlinkingIsLeftAlone()
