@@ -37,7 +37,11 @@ EditCommands::EditCommands(Quillet& window)
     onMenuClick(menus.Word_Wrap, this, [this] { Word_Wrap_Click(); });
     // A menu shortcut pressed in the text area finds its item enabled as opening the menu would;
     // the key of a disabled item is left to the text area.
-    window.setBeforeShortcut([this] { Edit_Click(); });
+    window.setBeforeShortcut([this](const QAction* item) {
+        // Other menus' keys leave the Edit items alone, and the clipboard unread.
+        if (m_window.menus().Edit->actions().contains(item))
+            Edit_Click();
+    });
 }
 
 void EditCommands::Edit_Click()

@@ -18,8 +18,8 @@ public:
     explicit EditCommands(Quillet& window);
 
     // Enables the Edit menu's items from the selection, the clipboard, the text and the undo
-    // state. Runs as the menu opens and before any menu shortcut is taken, so it reads lengths
-    // only, never the text itself.
+    // state. Runs as the menu opens and before any of its shortcuts is taken, so it reads lengths
+    // only, never the document's text.
     void Edit_Click();
 
     void Undo_Click();

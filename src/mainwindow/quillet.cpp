@@ -190,7 +190,7 @@ bool Quillet::eventFilter(QObject* watched, QEvent* event)
             [&](const QAction* action) { return action->shortcut() == pressed; });
         if (item != items.end()) {
             if (m_beforeShortcut)
-                m_beforeShortcut();
+                m_beforeShortcut(*item);
             if ((*item)->isEnabled()) {
                 event->ignore();
                 return true;

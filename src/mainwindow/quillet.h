@@ -63,9 +63,12 @@ public:
     // Writes the settings and ends the program.
     void setFileWrite(std::function<void()> fileWrite) { m_fileWrite = std::move(fileWrite); }
     void FileWrite();
-    // Runs before a menu shortcut is matched, so that items can be enabled as opening the menu
-    // would.
-    void setBeforeShortcut(std::function<void()> hook) { m_beforeShortcut = std::move(hook); }
+    // Runs with the menu item whose shortcut was pressed, before the item is matched, so that it
+    // can be enabled as opening its menu would.
+    void setBeforeShortcut(std::function<void(const QAction*)> hook)
+    {
+        m_beforeShortcut = std::move(hook);
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -95,7 +98,7 @@ private:
     int m_text1Height = 1815;
     std::array<LoadableForm*, static_cast<std::size_t>(ModalDialog::Count)> m_modalDialogs {};
     std::function<void()> m_fileWrite;
-    std::function<void()> m_beforeShortcut;
+    std::function<void(const QAction*)> m_beforeShortcut;
     QWindow* m_lastFocusWindow = nullptr;
     bool m_activatedOnce = false;
 };
