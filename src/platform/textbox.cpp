@@ -1,5 +1,7 @@
 #include "textbox.h"
 
+#include "clipboardform.h"
+
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -363,8 +365,16 @@ QMimeData* TextBox::createMimeDataFromSelection() const
 {
     // Other programs get the true characters, with the desktop's LF line breaks.
     auto* data = new QMimeData;
-    data->setText(selText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    data->setText(toClipboardForm(selText()));
     return data;
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source)
+{
+    // Pastes that do not come through the Edit menu (Shift+Insert, the middle button, a drop)
+    // keep a lone CR as the menu's Paste does, instead of the view turning it into a break.
+    if (source->hasText())
+        setSelText(fromClipboardForm(source->text()));
 }
 
 } // namespace quillet

@@ -50,6 +50,7 @@ signals:
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);

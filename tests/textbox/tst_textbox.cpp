@@ -1,5 +1,7 @@
 #include "platform/textbox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -31,6 +33,7 @@ private slots:
     void typingOverASelectionIsOneChange();
     void deletingBetweenLoneCarriageReturnAndLineFeedJoinsThem();
     void insertingBesideALoneLineFeedKeepsTextAndViewInStep();
+    void thePastesOfTheViewItselfKeepALoneCarriageReturn();
 };
 
 void TextBoxTest::textCountsALineBreakAsTwo()
@@ -185,6 +188,21 @@ void TextBoxTest::insertingBesideALoneLineFeedKeepsTextAndViewInStep()
     box.setSelText(QString());
     QCOMPARE(box.text(), QStringLiteral("ab"));
     QCOMPARE(shown(box), QStringLiteral("ab"));
+}
+
+// Pastes that the text area takes itself (its own keys, the middle button, a drop) read the
+// clipboard as the Edit menu's Paste does.
+void TextBoxTest::thePastesOfTheViewItselfKeepALoneCarriageReturn()
+{
+    TextBox box;
+    box.setText(QStringLiteral("ab"));
+    box.setSelStart(1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("c\rd\ne"));
+    QSignalSpy changes(&box, &TextBox::changed);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), QStringLiteral("ac\rd\r\neb"));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(box.toPlainText(), TextBox::toDisplayForm(box.text()));
 }
 
 QTEST_MAIN(TextBoxTest)
