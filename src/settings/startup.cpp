@@ -72,11 +72,14 @@ void applyFontSettings(Quillet& window, const SettingsFolder& settings)
 }
 
 // A face name that reading would not give back as it stands (blanks at its ends, a comma, a
-// leading quote) is written between double quotes, which reading removes again.
+// leading quote, a name that reads as a number) is written between double quotes, which reading
+// removes again.
 QString asSettingsField(const QString& value)
 {
-    const bool survivesUnquoted = value.trimmed() == value && !value.contains(u',')
-        && !value.startsWith(u'"') && !value.contains(u'\r') && !value.contains(u'\n');
+    const std::optional<SettingsField> read
+        = readFirstField(QString(value + QStringLiteral("\r\n")));
+    const bool survivesUnquoted
+        = read && read->kind == SettingsField::Kind::Text && read->text == value;
     return survivesUnquoted ? value : u'"' + value + u'"';
 }
 

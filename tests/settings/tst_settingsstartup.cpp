@@ -176,6 +176,8 @@ void SettingsStartupTest::settingsWrittenAtExitReproduceTheFiles_data()
     QTest::newRow("face with a trailing blank keeps its quotes")
         << Settings { "\"Franklin Gothic \"\r\n", "12\r\n", "0\r\n", "0\r\n", "0\r\n", "0\r\n",
                "1\r\n", "111111\r\n" };
+    QTest::newRow("face named like a number keeps its quotes") << Settings { "\"007\"\r\n",
+        "12\r\n", "0\r\n", "0\r\n", "0\r\n", "0\r\n", "1\r\n", "111111\r\n" };
 }
 
 void SettingsStartupTest::settingsWrittenAtExitReproduceTheFiles()
