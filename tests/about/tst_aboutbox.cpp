@@ -16,12 +16,6 @@ using namespace quillet;
 
 namespace {
 
-void trigger(QAction* action)
-{
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 // A pointer move as the control under the pointer receives it.
 void moveOver(QWidget* widget, QPoint at = {})
 {

@@ -17,13 +17,6 @@ using namespace quillet;
 
 namespace {
 
-// Runs a menu item as the user would: only when it is enabled.
-void trigger(QAction* action)
-{
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 // Opens the Edit menu (which enables its items) and clicks one of them.
 void clickEditItem(ProgramFixture& fixture, QAction* item)
 {

@@ -20,12 +20,6 @@ using namespace quillet;
 
 namespace {
 
-void trigger(QAction* action)
-{
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);

@@ -24,12 +24,6 @@ namespace {
 const QByteArray OldFile = QByteArray(1000, 'o') + "\r\nold last line\r\n";
 const QString Edited = QStringLiteral("the edited text\r\nof two lines");
 
-void trigger(QAction* action)
-{
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);

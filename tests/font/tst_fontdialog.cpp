@@ -17,13 +17,6 @@ using namespace quillet;
 
 namespace {
 
-// Runs a menu item as the user would: only when it is enabled.
-void trigger(QAction* action)
-{
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 void click(QAbstractButton* button)
 {
     QVERIFY2(button->isEnabled(), qPrintable(button->text()));

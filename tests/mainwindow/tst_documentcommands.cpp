@@ -15,13 +15,6 @@ namespace {
 
 const QString NewTitle = QStringLiteral("Orv Quillet - New Text Document");
 
-// Runs a menu item as the user would: only when it is enabled.
-void trigger(QAction* action)
-{
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 void type(Quillet& window, const QString& text)
 {
     window.Text1().setFocus();

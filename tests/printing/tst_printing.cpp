@@ -16,13 +16,6 @@ using namespace quillet;
 
 namespace {
 
-// Runs a menu item as the user would: only when it is enabled.
-void trigger(QAction* action)
-{
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 void setTextFont(Quillet& window, const QString& face, int size, bool bold, bool italic,
     bool strike, bool underline)
 {

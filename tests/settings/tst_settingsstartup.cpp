@@ -27,12 +27,6 @@ using Settings = QList<QByteArray>; // the eight files' bytes, AppFile1 first
 const Settings ExampleSettings { "Courier New\r\n", "12\r\n", "1\r\n", "0\r\n", "0\r\n", "1\r\n",
     "1\r\n", "111000\r\n" };
 
-void trigger(QAction* action)
-{
-    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    action->trigger();
-}
-
 void writeSettings(ProgramFixture& fixture, const Settings& settings)
 {
     for (int number = 1; number <= settings.size(); ++number)

@@ -4,8 +4,10 @@
 
 #include "app/program.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -43,5 +45,12 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<Program> m_program;
 };
+
+// Triggers a menu item as a click or its key would, after checking that it is enabled.
+inline void trigger(QAction* action)
+{
+    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+    action->trigger();
+}
 
 } // namespace quillet
