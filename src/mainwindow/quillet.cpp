@@ -56,6 +56,22 @@ Quillet::Quillet(Services& services, QWidget* parent)
     connect(m_text1, &QWidget::customContextMenuRequested, editMenu,
         [this, editMenu](QPoint at) { editMenu->popup(m_text1->viewport()->mapToGlobal(at)); });
 
+    // The text area's other clipboard and undo keys (Shift+Insert, Shift+Del, Ctrl+Insert) run the
+    // Edit menu's commands, so every paste follows the same rule.
+    connect(m_text1, &TextBox::editKeyPressed, this, [this](QKeySequence::StandardKey key) {
+        QAction* item = key == QKeySequence::Undo ? m_menus.Undo
+            : key == QKeySequence::Cut            ? m_menus.Cut
+            : key == QKeySequence::Copy           ? m_menus.Copy
+            : key == QKeySequence::Paste          ? m_menus.Paste
+                                                  : nullptr;
+        if (!item)
+            return;
+        if (m_beforeShortcut)
+            m_beforeShortcut(item);
+        if (item->isEnabled())
+            item->trigger();
+    });
+
     connect(m_menus.New1, &QAction::triggered, this, &Quillet::New1_Click);
     connect(m_menus.Open1, &QAction::triggered, this, &Quillet::Open1_Click);
     connect(m_menus.Save, &QAction::triggered, this, &Quillet::Save_Click);

@@ -1,6 +1,15 @@
 #include "clipboardform.h"
 
+#include <QMimeData>
+
 namespace quillet {
+
+namespace {
+
+// The characters as UTF-16, so that any text, lone surrogates included, comes back unchanged.
+const QString DocumentTextFormat = QStringLiteral("application/x-orv-quillet-text");
+
+} // namespace
 
 QString toClipboardForm(const QString& documentText)
 {
@@ -24,6 +33,31 @@ QString fromClipboardForm(const QString& clipboardText)
         previous = c;
     }
     return text;
+}
+
+QMimeData* newDocumentMimeData(const QString& documentText)
+{
+    auto* data = new QMimeData;
+    data->setText(toClipboardForm(documentText));
+    data->setData(DocumentTextFormat,
+        QByteArray(reinterpret_cast<const char*>(documentText.utf16()),
+            documentText.size() * qsizetype(sizeof(char16_t))));
+    return data;
+}
+
+QString documentTextOf(const QMimeData& data)
+{
+    if (data.hasFormat(DocumentTextFormat)) {
+        const QByteArray bytes = data.data(DocumentTextFormat);
+        return QString(reinterpret_cast<const QChar*>(bytes.constData()),
+            bytes.size() / qsizetype(sizeof(char16_t)));
+    }
+    return fromClipboardForm(data.text());
+}
+
+bool carriesDocumentText(const QMimeData& data)
+{
+    return data.hasFormat(DocumentTextFormat) || (data.hasText() && !data.text().isEmpty());
 }
 
 } // namespace quillet

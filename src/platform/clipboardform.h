@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QMimeData;
+
 namespace quillet {
 
 // The document holds CR LF line breaks; the desktop's other programs expect LF on the clipboard.
@@ -9,5 +11,14 @@ namespace quillet {
 // which other programs no longer use as a line break.
 QString toClipboardForm(const QString& documentText);
 QString fromClipboardForm(const QString& clipboardText);
+
+// Data for the clipboard, the selection or a drag: the clipboard form for other programs, and the
+// document's own characters for this program, so a lone LF or a CR before a break comes back as
+// it went.
+QMimeData* newDocumentMimeData(const QString& documentText);
+// The document form of what `data` carries: its own characters where this program made it, else
+// its plain text in clipboard form.
+QString documentTextOf(const QMimeData& data);
+bool carriesDocumentText(const QMimeData& data);
 
 } // namespace quillet

@@ -40,6 +40,31 @@ QChar displayStandIn(QChar c)
     }
 }
 
+// Where the view and the text part, with a few characters either side, escaped to be readable.
+QString textDisagreement(
+    const QString& shown, const QString& expected, qsizetype shownLength, qsizetype textLength)
+{
+    qsizetype at = 0;
+    while (at < shown.size() && at < expected.size() && shown[at] == expected[at])
+        ++at;
+    auto around = [at](const QString& text) {
+        QString escaped;
+        for (const QChar c : text.mid(std::max<qsizetype>(at - 20, 0), 40)) {
+            if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+            else
+                escaped += c;
+        }
+        return escaped;
+    };
+    return QStringLiteral(
+        "The text box shows something other than its text (view %1 characters, "
+        "text %2 with CR LF counting two).\n  shown:    \"%3\"\n  expected: \"%4\"")
+        .arg(shownLength)
+        .arg(textLength)
+        .arg(around(shown), around(expected));
+}
+
 } // namespace
 
 TextBox::TextBox(QWidget* parent)
@@ -99,37 +124,6 @@ int TextBox::toDocumentPosition(qsizetype textOffset) const
     const qsizetype position
         = std::min<qsizetype>(textOffset - low, block.position() + block.length());
     return static_cast<int>(std::min<qsizetype>(position, doc->characterCount() - 1));
-}
-
-qsizetype TextBox::textUnitsSpanning(qsizetype textOffset, int documentChars) const
-{
-    // Counts the text characters that make up `documentChars` characters of the view from
-    // `textOffset` on: a CR LF pair is one character there.
-    const qsizetype window
-        = std::min<qsizetype>(m_text.length() - textOffset, 2 * qsizetype(documentChars) + 1);
-    qsizetype units = 0;
-    int seen = 0;
-    bool pendingCarriageReturn = false;
-    m_text.forEachRun(textOffset, window, [&](QStringView run) {
-        for (const QChar c : run) {
-            if (seen == documentChars && !pendingCarriageReturn)
-                return;
-            if (pendingCarriageReturn) {
-                pendingCarriageReturn = false;
-                if (c == LineFeed) {
-                    ++units;
-                    continue;
-                }
-                if (seen == documentChars)
-                    return;
-            }
-            ++units;
-            ++seen;
-            if (c == CarriageReturn)
-                pendingCarriageReturn = true;
-        }
-    });
-    return units;
 }
 
 qsizetype TextBox::selStart() const
@@ -195,6 +189,7 @@ void TextBox::setText(const PieceText& text)
         return;
     m_text = text;
     showWholeText();
+    checkViewMatchesText(0, 0);
     emit changed();
 }
 
@@ -281,9 +276,11 @@ void TextBox::replace(qsizetype start, qsizetype count, const QString& text)
     QTextCursor edit(document());
     edit.setPosition(documentFirst);
     edit.setPosition(documentLast, QTextCursor::KeepAnchor);
-    edit.insertText(toDisplayForm(replacement));
+    const QString shown = toDisplayForm(replacement);
+    edit.insertText(shown);
     m_applying = false;
     m_text.replace(first, last - first, replacement);
+    checkViewMatchesText(documentFirst, documentFirst + int(shown.size()));
 
     QTextCursor cursor = textCursor();
     cursor.setPosition(toDocumentPosition(caret));
@@ -292,89 +289,45 @@ void TextBox::replace(qsizetype start, qsizetype count, const QString& text)
     emit changed();
 }
 
-void TextBox::onContentsChange(int position, int charsRemoved, int charsAdded)
+void TextBox::onContentsChange(int position, int /*charsRemoved*/, int charsAdded)
 {
-    if (m_applying)
-        return;
-    // The document counts its closing separator in some reports; the text has no such character.
-    const int documentLength = document()->characterCount() - 1;
-    position = std::clamp(position, 0, documentLength);
-    charsAdded = std::clamp(charsAdded, 0, documentLength - position);
-
-    const qsizetype start = toTextOffset(position);
-    const qsizetype oldUnits = textUnitsSpanning(start, charsRemoved);
-    QTextCursor range(document());
-    range.setPosition(position);
-    range.setPosition(position + charsAdded, QTextCursor::KeepAnchor);
-    const QString shownNow = range.selectedText();
-    const QString shownBefore = toDisplayForm(m_text.mid(start, oldUnits));
-
-    // The reported range can be wider than the edit (an edit block merges its parts): only the
-    // characters that really differ are taken from the view, the rest keep their true form.
-    qsizetype prefix = 0;
-    const qsizetype common = std::min(shownNow.size(), shownBefore.size());
-    while (prefix < common && shownNow[prefix] == shownBefore[prefix])
-        ++prefix;
-    if (prefix == shownNow.size() && prefix == shownBefore.size())
-        return;
-    qsizetype suffix = 0;
-    while (suffix < common - prefix
-        && shownNow[shownNow.size() - 1 - suffix] == shownBefore[shownBefore.size() - 1 - suffix])
-        ++suffix;
-
-    const qsizetype prefixUnits = textUnitsSpanning(start, static_cast<int>(prefix));
-    const qsizetype keptUnits
-        = textUnitsSpanning(start, static_cast<int>(shownBefore.size() - suffix));
-    QString inserted = shownNow.mid(prefix, shownNow.size() - prefix - suffix);
-    inserted.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    const qsizetype changeAt = start + prefixUnits;
-    m_text.replace(changeAt, keptUnits - prefixUnits, inserted);
-
-    // Deleting what stood between a lone CR and a lone LF joins them into a line break, which the
-    // view must then show as one. The view cannot be edited while it reports a change.
-    if (inserted.isEmpty() && changeAt > 0 && changeAt < m_text.length()
-        && m_text.at(changeAt - 1) == CarriageReturn && m_text.at(changeAt) == LineFeed)
-        QMetaObject::invokeMethod(
-            this, [this, changeAt] { rejoinLineBreak(changeAt - 1); }, Qt::QueuedConnection);
-    emit changed();
+    // Only replace() edits the view. Anything else reporting a change here (the widget re-laying
+    // out an input method's preedit reports the block as changed) must have left it as it was.
+    if (!m_applying)
+        checkViewMatchesText(position, position + charsAdded);
 }
 
-void TextBox::rejoinLineBreak(qsizetype first)
+void TextBox::checkViewMatchesText(int documentFirst, int documentLast)
 {
-    if (first < 0 || first + 1 >= m_text.length() || m_text.at(first) != CarriageReturn
-        || m_text.at(first + 1) != LineFeed)
-        return;
-    const int documentFirst = toDocumentPosition(first);
-    if (document()->characterAt(documentFirst) != displayStandIn(CarriageReturn)
-        || document()->characterAt(documentFirst + 1) != displayStandIn(LineFeed))
-        return;
-    const int caret = textCursor().position();
-    m_applying = true;
-    QTextCursor edit(document());
-    edit.setPosition(documentFirst);
-    edit.setPosition(documentFirst + 2, QTextCursor::KeepAnchor);
-    edit.insertText(QString(LineFeed));
-    m_applying = false;
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(
-        std::min(caret > documentFirst ? caret - 1 : caret, document()->characterCount() - 1));
-    setTextCursor(cursor);
-}
-
-QMimeData* TextBox::createMimeDataFromSelection() const
-{
-    // Other programs get the true characters, with the desktop's LF line breaks.
-    auto* data = new QMimeData;
-    data->setText(toClipboardForm(selText()));
-    return data;
-}
-
-void TextBox::insertFromMimeData(const QMimeData* source)
-{
-    // Pastes that do not come through the Edit menu (Shift+Insert, the middle button, a drop)
-    // keep a lone CR as the menu's Paste does, instead of the view turning it into a break.
-    if (source->hasText())
-        setSelText(fromClipboardForm(source->text()));
+    const QTextDocument* doc = document();
+    const int shownLength = doc->characterCount() - 1;
+    documentFirst = std::clamp(documentFirst - 1, 0, shownLength);
+    documentLast = std::clamp(documentLast + 1, documentFirst, shownLength);
+    // Each line break of the view is a CR LF pair of the text.
+    const bool lengthsAgree = qsizetype(shownLength) + doc->blockCount() - 1 == m_text.length();
+    QString shown;
+    QString expected;
+    if (lengthsAgree) {
+        QTextCursor range(document());
+        range.setPosition(documentFirst);
+        range.setPosition(documentLast, QTextCursor::KeepAnchor);
+        shown = range.selectedText().replace(QChar::ParagraphSeparator, LineFeed);
+        const qsizetype textFirst = toTextOffset(documentFirst);
+        expected = toDisplayForm(m_text.mid(textFirst, toTextOffset(documentLast) - textFirst));
+        if (shown == expected)
+            return;
+    }
+    const QString report = textDisagreement(shown, expected, shownLength, m_text.length());
+#ifdef QUILLET_STRICT_TEXT_CHECKS
+    qFatal("%s", qPrintable(report));
+#else
+    // The text is the document; the view follows it.
+    qWarning("%s", qPrintable(report));
+    const qsizetype start = selStart();
+    const qsizetype selected = selLength();
+    showWholeText();
+    select(start, selected);
+#endif
 }
 
 } // namespace quillet

@@ -2,7 +2,13 @@
 
 #include "piecetext.h"
 
+#include <QKeySequence>
 #include <QPlainTextEdit>
+
+#include <functional>
+#include <optional>
+
+class QDrag;
 
 namespace quillet {
 
@@ -10,10 +16,12 @@ namespace quillet {
 // and offset, and a change signal fires synchronously inside each change, once, and only when the
 // content really changed.
 //
-// The text itself lives in a piece table in its CR LF form; the widget's document is a view of it.
-// Characters the view cannot hold as themselves (a lone CR or LF, the Unicode line and paragraph
-// separators, the view's own frame markers, NUL) are shown as visible stand-ins while the text
-// keeps the real character, so a file comes back byte for byte.
+// The text lives in a piece table in its CR LF form, and that is the only text there is: the
+// widget's document only shows it. Every change, from a key, an input method, a drop, a paste or
+// a command, goes through replace(), which changes the text and what is shown together; the
+// widget never edits its document on its own. Characters the view cannot hold as themselves (a
+// lone CR or LF, the Unicode line and paragraph separators, the view's own frame markers, NUL)
+// are shown as visible stand-ins while the text keeps the real character.
 class TextBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -45,21 +53,61 @@ public:
     // The form the view's document shows a text in.
     static QString toDisplayForm(QStringView text);
 
+    // Runs a drag that starts in this box and returns what the target did with it. The toolkit's
+    // own drag loop by default; tests put a scripted pointer in its place where the platform has
+    // no drag loop.
+    using DragLoop = std::function<Qt::DropAction(QDrag&)>;
+    void setDragLoop(DragLoop loop) { m_dragLoop = std::move(loop); }
+
 signals:
     void changed();
+    // A clipboard or undo key that no menu item took (Shift+Insert, Shift+Del, Ctrl+Insert, or a
+    // menu shortcut whose item is disabled): the owner runs its own command for it, if any.
+    void editKeyPressed(QKeySequence::StandardKey key);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void onContentsChange(int position, int charsRemoved, int charsAdded);
+    // A drag that started in this box, while it runs.
+    struct OutgoingDrag
+    {
+        qsizetype start;
+        qsizetype length;
+        bool droppedHere = false;
+    };
+
     void showWholeText();
-    void rejoinLineBreak(qsizetype first);
-    qsizetype textUnitsSpanning(qsizetype textOffset, int documentChars) const;
+    void onContentsChange(int position, int charsRemoved, int charsAdded);
+    // Stops in checked builds, or shows the text again, where the view and the text disagree
+    // around [documentFirst, documentLast).
+    void checkViewMatchesText(int documentFirst, int documentLast);
+
+    void typeText(const QString& typed);
+    void deleteToCursorMove(QTextCursor::MoveOperation move);
+    bool editByKey(QKeyEvent& event);
+    void startDrag();
+    void pasteAt(QPoint viewportPosition, const QMimeData& data);
+    void dropText(qsizetype at, const QString& text, Qt::DropAction action);
 
     PieceText m_text;
     bool m_applying = false;
+    DragLoop m_dragLoop;
+    std::optional<OutgoingDrag> m_outgoingDrag;
+    std::optional<QPoint> m_dragPressPosition;
+    QPoint m_doubleClickPosition;
+    qint64 m_doubleClickTime = 0;
 };
 
 } // namespace quillet

@@ -33,7 +33,8 @@ private slots:
     void typingOverASelectionIsOneChange();
     void deletingBetweenLoneCarriageReturnAndLineFeedJoinsThem();
     void insertingBesideALoneLineFeedKeepsTextAndViewInStep();
-    void thePastesOfTheViewItselfKeepALoneCarriageReturn();
+    void clipboardKeysAreLeftToTheProgram_data();
+    void clipboardKeysAreLeftToTheProgram();
 };
 
 void TextBoxTest::textCountsALineBreakAsTwo()
@@ -190,19 +191,41 @@ void TextBoxTest::insertingBesideALoneLineFeedKeepsTextAndViewInStep()
     QCOMPARE(shown(box), QStringLiteral("ab"));
 }
 
-// Pastes that the text area takes itself (its own keys, the middle button, a drop) read the
-// clipboard as the Edit menu's Paste does.
-void TextBoxTest::thePastesOfTheViewItselfKeepALoneCarriageReturn()
+// The clipboard and undo keys are the program's commands, whichever of their keys is pressed: the
+// box itself changes nothing for them.
+void TextBoxTest::clipboardKeysAreLeftToTheProgram_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("command");
+    QTest::newRow("ctrl+v") << int(Qt::Key_V) << int(Qt::ControlModifier)
+                            << int(QKeySequence::Paste);
+    QTest::newRow("shift+insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier)
+                                  << int(QKeySequence::Paste);
+    QTest::newRow("shift+delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier)
+                                  << int(QKeySequence::Cut);
+    QTest::newRow("ctrl+insert") << int(Qt::Key_Insert) << int(Qt::ControlModifier)
+                                 << int(QKeySequence::Copy);
+    QTest::newRow("ctrl+z") << int(Qt::Key_Z) << int(Qt::ControlModifier)
+                            << int(QKeySequence::Undo);
+}
+
+void TextBoxTest::clipboardKeysAreLeftToTheProgram()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, command);
     TextBox box;
-    box.setText(QStringLiteral("ab"));
-    box.setSelStart(1);
-    QGuiApplication::clipboard()->setText(QStringLiteral("c\rd\ne"));
+    box.setText(QStringLiteral("abc"));
+    box.select(1, 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
     QSignalSpy changes(&box, &TextBox::changed);
-    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(box.text(), QStringLiteral("ac\rd\r\neb"));
-    QCOMPARE(changes.size(), 1);
-    QCOMPARE(box.toPlainText(), TextBox::toDisplayForm(box.text()));
+    QSignalSpy keys(&box, &TextBox::editKeyPressed);
+    QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(keys.front().front().toInt(), command);
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(box.text(), QStringLiteral("abc"));
 }
 
 QTEST_MAIN(TextBoxTest)
