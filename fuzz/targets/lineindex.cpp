@@ -1,0 +1,72 @@
+// The line index against the line starts found by reading the whole text again after every
+// replacement.
+#include "fuzzcheck.h"
+#include "textalphabet.h"
+
+#include "platform/piecetext.h"
+#include "platform/textview/lineindex.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+using namespace quillet;
+
+namespace {
+
+std::vector<qsizetype> lineStartsOf(const QString& text)
+{
+    std::vector<qsizetype> starts { 0 };
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'\r' && text[i + 1] == u'\n')
+            starts.push_back(i + 2);
+    }
+    return starts;
+}
+
+void requireSame(const LineIndex& index, const QString& model)
+{
+    const std::vector<qsizetype> starts = lineStartsOf(model);
+    const auto lines = qsizetype(starts.size());
+    FUZZ_REQUIRE(index.lineCount() == lines);
+    FUZZ_REQUIRE(index.length() == model.size());
+    FUZZ_REQUIRE(index.lineStart(lines) == model.size());
+    for (qsizetype line = 0; line < lines; ++line) {
+        FUZZ_REQUIRE(index.lineStart(line) == starts[std::size_t(line)]);
+        const qsizetype end = line + 1 < lines ? starts[std::size_t(line + 1)] - 2 : model.size();
+        FUZZ_REQUIRE(index.lineEnd(line) == end);
+    }
+    qsizetype line = 0;
+    for (qsizetype offset = 0; offset <= model.size(); ++offset) {
+        while (line + 1 < lines && offset >= starts[std::size_t(line + 1)])
+            ++line;
+        FUZZ_REQUIRE(index.lineOf(offset) == line);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    QString model = fuzzText(input);
+    PieceText text(model);
+    LineIndex index(text);
+    requireSame(index, model);
+    while (!input.atEnd()) {
+        const qsizetype position = fuzzOffset(input, model.size());
+        const qsizetype count = fuzzOffset(input, model.size());
+        const qsizetype at = std::clamp<qsizetype>(position, 0, model.size());
+        const qsizetype removed = std::clamp<qsizetype>(count, 0, model.size() - at);
+        // Longer insertions now and then, so that one edit makes many lines.
+        QString inserted = fuzzText(input);
+        if (input.byte() % 8 == 0)
+            inserted = inserted.repeated(1 + input.byte() % 16);
+        text.replace(at, removed, inserted);
+        model.replace(at, removed, inserted);
+        index.replace(text, at, removed, inserted.size());
+        requireSame(index, model);
+    }
+    return 0;
+}
