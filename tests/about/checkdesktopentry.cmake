@@ -47,7 +47,9 @@ expect("resolved STREQUAL real_program" "${link} leads to ${resolved}, not the p
 validate("${entry}")
 file(STRINGS "${entry}" exec REGEX "^Exec=")
 # The prefix holds a blank, so the path is quoted.
-expect("exec STREQUAL \"Exec=\\\"${PREFIX}/bin/orv-quillet\\\"\"" "unexpected ${exec}")
+expect("exec STREQUAL \"Exec=\\\"${PREFIX}/bin/orv-quillet\\\" %f\"" "unexpected ${exec}")
+file(STRINGS "${entry}" mime_line REGEX "^MimeType=")
+expect("mime_line STREQUAL \"MimeType=text/plain;\"" "unexpected ${mime_line}")
 file(STRINGS "${entry}" icon_line REGEX "^Icon=")
 expect("icon_line STREQUAL \"Icon=orv-quillet\"" "unexpected ${icon_line}")
 file(READ "${icon}" svg)
