@@ -28,12 +28,8 @@ start_as()
     mkdir -p "$home/runtime"
     chmod 700 "$home/runtime"
     chown -R "$user:" "$home"
-    local environment=(HOME="$home" XDG_RUNTIME_DIR="$home/runtime")
-    if [ -n "$config" ]; then
-        environment+=(XDG_CONFIG_HOME="$config")
-    else
-        environment+=(-u XDG_CONFIG_HOME)
-    fi
+    local environment=(-u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$home/runtime")
+    [ -n "$config" ] && environment+=(XDG_CONFIG_HOME="$config")
     env "${environment[@]}" setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
         "$prefix/bin/orv-quillet" >>"$E2E_WORK/program.log" 2>&1 &
     E2E_PROGRAM_PID=$!
