@@ -53,8 +53,8 @@ void SettingsLocationTest::init()
     m_root = std::make_unique<QTemporaryDir>();
     // Open to everyone to pass through (the group too: acting as another user keeps root's group).
     QVERIFY(QFile::setPermissions(m_root->path(),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther));
     m_program = m_root->filePath(QStringLiteral("program"));
     m_installed = QDir(m_program).filePath(QStringLiteral("AppFiles"));
     QVERIFY(QDir().mkpath(m_installed));
