@@ -48,8 +48,11 @@ validate("${entry}")
 file(STRINGS "${entry}" exec REGEX "^Exec=")
 # The prefix holds a blank, so the path is quoted.
 expect("exec STREQUAL \"Exec=\\\"${PREFIX}/bin/orv-quillet\\\" %f\"" "unexpected ${exec}")
-file(STRINGS "${entry}" mime_line REGEX "^MimeType=")
-expect("mime_line STREQUAL \"MimeType=text/plain;\"" "unexpected ${mime_line}")
+# Read whole: a list of lines would escape the semicolon.
+file(READ "${entry}" entry_text)
+if(NOT entry_text MATCHES "\nMimeType=text/plain;\n")
+  message(FATAL_ERROR "${entry} declares no MimeType=text/plain;")
+endif()
 file(STRINGS "${entry}" icon_line REGEX "^Icon=")
 expect("icon_line STREQUAL \"Icon=orv-quillet\"" "unexpected ${icon_line}")
 file(READ "${icon}" svg)
