@@ -4,10 +4,11 @@
 # Wayland itself (QT_QPA_PLATFORM=wayland, no X display), it runs as a Wayland client: typed text
 # reaches it too, and File > Exit ends it with status 0.
 #
-# The compositor's headless backend offers an X display but no input device, and XWayland crashes
-# on the first synthetic key or pointer event there: that run only shows that the window appears on
-# the X display. Typing goes through the compositor's X11 backend instead, nested in the run's
-# virtual X server, where xdotool's keys reach the compositor as a real keyboard.
+# The compositor's headless backend offers an X display but no input device: XWayland crashes on
+# the first synthetic pointer motion there, and synthetic keys reach no window, since nothing ever
+# activates one. That run only shows that the window appears on the X display. Typing goes through
+# the compositor's X11 backend instead, nested in the run's virtual X server, where xdotool's keys
+# and clicks reach the compositor as a real keyboard and pointer.
 # Arguments: the built program, the folder of default settings files.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
