@@ -112,6 +112,9 @@ QString documentFor(const QString& kind, qsizetype megabytes)
 {
     if (kind == QStringLiteral("line"))
         return generateSingleLine(megabytes * Megabyte);
+    if (kind == QStringLiteral("lf"))
+        return generateLines(megabytes * Megabyte)
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return generateLines(megabytes * Megabyte);
 }
 
@@ -526,6 +529,15 @@ int main(int argc, char* argv[])
             report(size + "cut of 1 MB", ours.at("cut"), bare.at("cut"), "ms");
             report(size + "paste of 1 MB", ours.at("paste"), bare.at("paste"), "ms");
         }
+    }
+    {
+        // A file with LF breaks, as this desktop writes them: its breaks become the document's on
+        // open and go back to LF on save. The save's floor is writing the same text with CR LF.
+        const qsizetype megabytes = quick ? 1 : 10;
+        const auto [bare, ours] = bestOfRuns(runs, QStringLiteral("lf"), megabytes);
+        const QString size = QStringLiteral("%1 MB LF lines: ").arg(megabytes);
+        report(size + "open", ours.at("open"), bare.at("open"), "ms");
+        report(size + "save", ours.at("save"), ours.at("save-floor"), "ms");
     }
     const Figures search = runInChild(QStringLiteral("search"), QString(), 0);
     report("65,535 chars: find next to the end", search.at("find"), search.at("find-floor"), "ms");

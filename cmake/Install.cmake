@@ -6,9 +6,10 @@
 #   <prefix>/share/applications/orv-quillet.desktop
 #   <prefix>/share/icons/hicolor/scalable/apps/orv-quillet.svg
 #
-# The program keeps its settings in the folder beside it and writes them there at exit, so install
-# to a prefix the user can write to, e.g. `cmake --install build --prefix ~/.local`. Installed
-# system-wide, the settings folder is read-only for users and their choices are not kept.
+# The program keeps its settings in the folder beside it and writes them there at exit wherever the
+# user may write there, e.g. after `cmake --install build --prefix ~/.local`. Installed system-wide,
+# the folder beside the program holds the defaults, and each user's settings go to
+# $XDG_CONFIG_HOME/orv-quillet/AppFiles, copied from those defaults at the user's first start.
 # Installing again never overwrites settings files that are already there. The desktop entry names
 # the program by its full installed path, so it starts even when <prefix>/bin is not on PATH.
 

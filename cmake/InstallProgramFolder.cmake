@@ -31,7 +31,8 @@ string(REPLACE "\\" "\\\\" exec "${exec}")
 string(REPLACE "%" "%%" exec "${exec}")
 
 file(READ "${QUILLET_SOURCE_DIR}/assets/quillet.desktop" entry)
-string(REGEX REPLACE "\nExec=[^\n]*" "\nExec=QUILLET_EXEC" entry "${entry}")
+# The file a file manager hands over follows the program (%f: one local file).
+string(REGEX REPLACE "\nExec=[^\n]*" "\nExec=QUILLET_EXEC %f" entry "${entry}")
 string(REPLACE "QUILLET_EXEC" "${exec}" entry "${entry}")
 set(applications "${root}/${QUILLET_DATADIR}/applications")
 file(MAKE_DIRECTORY "${applications}")

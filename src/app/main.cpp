@@ -1,11 +1,42 @@
+#include "app/commandline.h"
 #include "app/program.h"
+#include "mainwindow/quillet.h"
+#include "platform/displayplatform.h"
 #include "platform/qtservices.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    const quillet::CommandLine command = quillet::readCommandLine(arguments);
+    const QString programName = QFileInfo(QFile::decodeName(argv[0])).fileName();
+    switch (command.action) {
+    case quillet::CommandLine::Action::ShowHelp:
+        std::fputs(qPrintable(quillet::usageText(programName)), stdout);
+        return 0;
+    case quillet::CommandLine::Action::ShowVersion:
+        std::fputs(qPrintable(quillet::versionText()), stdout);
+        return 0;
+    case quillet::CommandLine::Action::Refuse:
+        std::fprintf(stderr, "%s: %s\n%s", qPrintable(programName), qPrintable(command.problem),
+            qPrintable(quillet::usageText(programName)));
+        return 2;
+    case quillet::CommandLine::Action::Start:
+        break;
+    }
+
+    quillet::preferX11Display();
+    // The toolkit sees no arguments: the program takes no configuration from its command line.
+    int toolkitArgc = 1;
+    QApplication application(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Orv Quillet"));
     // Lets the desktop match the running program to its installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("orv-quillet"));
@@ -17,5 +48,13 @@ int main(int argc, char* argv[])
     if (!program.load())
         return 1;
     program.show();
+    if (!command.fileName.isEmpty()) {
+        // Opened once the window is up, as if the user had chosen the file in the Open dialog,
+        // which gives full paths.
+        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(command.fileName));
+        QMetaObject::invokeMethod(
+            &program.window(), [&program, path] { program.window().openFile(path); },
+            Qt::QueuedConnection);
+    }
     return QApplication::exec();
 }

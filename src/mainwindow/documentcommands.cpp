@@ -4,6 +4,7 @@
 #include "platform/busycursor.h"
 #include "platform/documentcodec.h"
 #include "platform/filereader.h"
+#include "platform/linebreaks.h"
 #include "platform/safefilewriter.h"
 #include "platform/services.h"
 #include "platform/textbox.h"
@@ -59,6 +60,7 @@ void Quillet::New1_Click()
     m_state.Dirty = false;
     m_state.HasFile = false;
     m_state.Encoding = TextEncoding::Utf8;
+    m_state.Breaks = LineBreaks::CrLf;
 }
 
 void Quillet::Open1_Click()
@@ -69,8 +71,18 @@ void Quillet::Open1_Click()
     m_commonDialog.flags = AskBeforeOverwrite;
     if (!m_commonDialog.showOpen())
         return;
-    const QString path = m_commonDialog.fileName;
+    readDocument(m_commonDialog.fileName);
+}
 
+void Quillet::openFile(const QString& path)
+{
+    if (!askToSaveChanges())
+        return;
+    readDocument(path);
+}
+
+void Quillet::readDocument(const QString& path)
+{
     // The whole file is read and decoded before the document is touched, so a failure leaves
     // everything as it was.
     BusyCursor busy;
@@ -82,6 +94,8 @@ void Quillet::Open1_Click()
     const bool anyLine = !file.bytes.isEmpty();
     DecodedDocument decoded = decodeDocument(file.bytes);
     file.bytes = QByteArray();
+    const LineBreaks breaks = lineBreaksOf(decoded.text);
+    decoded.text = withCrLfBreaks(std::move(decoded.text), breaks);
     if (decoded.text.endsWith(LineBreak))
         decoded.text.chop(LineBreak.size());
     const bool wasEmpty = m_text1->length() == 0;
@@ -107,6 +121,7 @@ void Quillet::Open1_Click()
     m_state.HasFile = true;
     m_state.FileName = path;
     m_state.Encoding = decoded.encoding;
+    m_state.Breaks = breaks;
 }
 
 bool Quillet::Save_Click()
@@ -145,8 +160,8 @@ bool Quillet::writeDocument(const QString& path)
     PieceText content = m_text1->content();
     content.replace(content.length(), 0, LineBreak);
     QString problem;
-    const std::optional<QByteArray> bytes
-        = encodeDocument(content.toString(), m_state.Encoding, &problem);
+    const std::optional<QByteArray> bytes = encodeDocument(
+        withFileBreaks(content.toString(), m_state.Breaks), m_state.Encoding, &problem);
     if (!bytes) {
         showError(problem + QStringLiteral(" The file was not saved."));
         return false;

@@ -3,6 +3,7 @@
 #include "textarealayout.h"
 
 #include "platform/conversions.h"
+#include "platform/filedrop.h"
 #include "platform/fixeddialog.h"
 #include "platform/form.h"
 #include "platform/services.h"
@@ -79,6 +80,7 @@ Quillet::Quillet(Services& services, QWidget* parent)
     connect(m_menus.Exit1, &QAction::triggered, this, &Quillet::Exit1_Click);
     connect(m_menus.Print1, &QAction::triggered, this, &Quillet::Print1_Click);
     connect(m_menus.View_Help, &QAction::triggered, this, &Quillet::View_Help_Click);
+    new FileDrop(*this, [this](const QString& path) { openFile(path); });
 
     // Activation counts when the window becomes the program's active window, not when the
     // program as a whole regains the focus from another one.

@@ -49,6 +49,9 @@ public:
 
     void New1_Click();
     void Open1_Click();
+    // Opens `path` as Open does once its dialog returned it, after the same save-changes prompt:
+    // for a file named on the command line or dropped on the window.
+    void openFile(const QString& path);
     // False when a save was wanted but did not happen (cancelled or failed).
     bool Save_Click();
     bool Save_As_Click();
@@ -78,6 +81,7 @@ protected:
 private:
     // The save-changes prompt: true when the calling command may go on.
     bool askToSaveChanges();
+    void readDocument(const QString& path);
     bool writeDocument(const QString& path);
     void showError(const QString& description);
     void layoutControls();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/documentcodec.h"
+#include "platform/linebreaks.h"
 #include "platform/piecetext.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ struct WindowState
     QString FileName;
     // How the document's file stores its characters; new documents are UTF-8.
     TextEncoding Encoding = TextEncoding::Utf8;
+    // How that file separates its lines; new documents use CR LF.
+    LineBreaks Breaks = LineBreaks::CrLf;
 };
 
 } // namespace quillet

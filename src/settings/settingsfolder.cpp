@@ -1,5 +1,7 @@
 #include "settingsfolder.h"
 
+#include "settingslocation.h"
+
 #include "platform/documentcodec.h"
 #include "platform/filereader.h"
 #include "platform/safefilewriter.h"
@@ -10,7 +12,7 @@
 namespace quillet {
 
 SettingsFolder::SettingsFolder(const QString& programFolder)
-    : m_folder(QDir(programFolder).filePath(QStringLiteral("AppFiles")))
+    : m_folder(settingsFolderFor(programFolder))
 { }
 
 QString SettingsFolder::filePath(int number) const

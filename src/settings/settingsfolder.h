@@ -15,7 +15,8 @@ struct StartupFailure
     QString description;
 };
 
-// The folder of eight one-value files beside the program.
+// The folder of eight one-value files: beside the program, or the user's own copy of it where the
+// program's folder is not the user's to write.
 class SettingsFolder
 {
 public:

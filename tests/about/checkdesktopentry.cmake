@@ -47,7 +47,12 @@ expect("resolved STREQUAL real_program" "${link} leads to ${resolved}, not the p
 validate("${entry}")
 file(STRINGS "${entry}" exec REGEX "^Exec=")
 # The prefix holds a blank, so the path is quoted.
-expect("exec STREQUAL \"Exec=\\\"${PREFIX}/bin/orv-quillet\\\"\"" "unexpected ${exec}")
+expect("exec STREQUAL \"Exec=\\\"${PREFIX}/bin/orv-quillet\\\" %f\"" "unexpected ${exec}")
+# Read whole: a list of lines would escape the semicolon.
+file(READ "${entry}" entry_text)
+if(NOT entry_text MATCHES "\nMimeType=text/plain;\n")
+  message(FATAL_ERROR "${entry} declares no MimeType=text/plain;")
+endif()
 file(STRINGS "${entry}" icon_line REGEX "^Icon=")
 expect("icon_line STREQUAL \"Icon=orv-quillet\"" "unexpected ${icon_line}")
 file(READ "${icon}" svg)

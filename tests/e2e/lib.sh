@@ -112,10 +112,10 @@ e2e_setup()
     e2e_log "virtual display $DISPLAY, work folder $E2E_WORK"
 }
 
-# e2e_start: starts the program copy in the background.
+# e2e_start [ARGUMENT...]: starts the program copy in the background with those arguments.
 e2e_start()
 {
-    "$E2E_PROGRAM_DIR/quillet" >>"$E2E_WORK/program.log" 2>&1 &
+    "$E2E_PROGRAM_DIR/quillet" "$@" >>"$E2E_WORK/program.log" 2>&1 &
     E2E_PROGRAM_PID=$!
 }
 

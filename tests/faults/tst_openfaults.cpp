@@ -85,8 +85,8 @@ void OpenFaultsTest::opensAndSavesBackByteForByte_data()
     QTest::newRow("LF CR and CR CR LF")
         << QByteArray("a\n\rb\r\r\nc\r\n") << QStringLiteral("a\n\rb\r\r\nc")
         << QByteArray("a\n\rb\r\r\nc\r\n");
-    QTest::newRow("file ending with a lone CR gains a line break")
-        << QByteArray("abc\r") << QStringLiteral("abc\r") << QByteArray("abc\r\r\n");
+    QTest::newRow("a lone CR as the only break is the file's line break")
+        << QByteArray("abc\r") << QStringLiteral("abc") << QByteArray("abc\r");
     QTest::newRow("no-break space in UTF-8")
         << QByteArray("a\xC2\xA0\x62\r\n") << QStringLiteral("a\u00A0b")
         << QByteArray("a\xC2\xA0\x62\r\n");

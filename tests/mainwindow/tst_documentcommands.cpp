@@ -30,6 +30,8 @@ private slots:
     void startsWithANewUnchangedDocument();
     void openedFilesSaveBackByteForByte_data();
     void openedFilesSaveBackByteForByte();
+    void filesOfThisSystemOpenAsLinesAndSaveBackByteForByte();
+    void editsKeepTheLineBreaksOfTheOpenedFile();
     void openLeavesTheUndoPairOfItsLastLineBreak();
     void failedOpenLeavesTheDocumentAsItWas_data();
     void failedOpenLeavesTheDocumentAsItWas();
@@ -85,6 +87,21 @@ void DocumentCommandsTest::openedFilesSaveBackByteForByte_data()
         everyByte.append(char(value));
     everyByte.append("\r\n");
     QTest::newRow("every byte value in 8-bit text") << everyByte << QString() << everyByte;
+
+    QTest::newRow("LF breaks read as lines")
+        << QByteArray("a\nb\nc\n") << QStringLiteral("a\r\nb\r\nc") << QByteArray("a\nb\nc\n");
+    QTest::newRow("LF file gains a final LF")
+        << QByteArray("a\n\nb") << QStringLiteral("a\r\n\r\nb") << QByteArray("a\n\nb\n");
+    QTest::newRow("a lone LF") << QByteArray("\n") << QString() << QByteArray("\n");
+    QTest::newRow("CR breaks read as lines")
+        << QByteArray("a\rb\r") << QStringLiteral("a\r\nb") << QByteArray("a\rb\r");
+    QTest::newRow("LF file in Windows-1252")
+        << QByteArray("caf\xE9\nx\n") << QStringLiteral("caf\u00E9\r\nx")
+        << QByteArray("caf\xE9\nx\n");
+    QTest::newRow("CR LF with a lone LF stays as it is")
+        << QByteArray("a\r\nb\nc") << QStringLiteral("a\r\nb\nc") << QByteArray("a\r\nb\nc\r\n");
+    QTest::newRow("no break at all saves CR LF")
+        << QByteArray("a") << QStringLiteral("a") << QByteArray("a\r\n");
 }
 
 void DocumentCommandsTest::openedFilesSaveBackByteForByte()
@@ -109,6 +126,77 @@ void DocumentCommandsTest::openedFilesSaveBackByteForByte()
     trigger(window.menus().Save_As);
     QCOMPARE(fixture.readFile(copy), saved);
     QCOMPARE(fixture.services.messages.size(), 0);
+}
+
+// Text files as this desktop ships them, mostly with LF breaks: each opens as its lines and a Save
+// As writes the same bytes back (with a final break added where the file had none).
+void DocumentCommandsTest::filesOfThisSystemOpenAsLinesAndSaveBackByteForByte()
+{
+    QStringList paths;
+    const QDir licenses(QStringLiteral("/usr/share/common-licenses"));
+    for (const QString& name : licenses.entryList(QDir::Files))
+        paths << licenses.filePath(name);
+    paths << QStringLiteral("/etc/debian_version") << QStringLiteral("/etc/login.defs")
+          << QStringLiteral("/etc/inputrc") << QStringLiteral("/etc/bash.bashrc")
+          << QStringLiteral("/usr/share/doc/base-files/copyright")
+          << QStringLiteral("/usr/share/doc/bash/copyright")
+          << QStringLiteral("/usr/share/doc/adduser/copyright");
+    paths.removeIf([](const QString& path) { return !QFileInfo(path).isReadable(); });
+    if (paths.size() < 5)
+        QSKIP("too few of this system's text files are here");
+
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("copy.txt"));
+    for (const QString& path : paths) {
+        const QByteArray bytes = fixture.readFile(path);
+        fixture.services.fileAnswers.enqueue(path);
+        trigger(window.menus().Open1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + path);
+        const QString text = window.Text1().text();
+        if (!bytes.contains('\r')) {
+            QVERIFY2(!QString(text).remove(QStringLiteral("\r\n")).contains(u'\n'),
+                qPrintable(path + QStringLiteral(" holds a lone LF")));
+            QCOMPARE(text.count(QStringLiteral("\r\n")),
+                bytes.count('\n') - (bytes.endsWith('\n') ? 1 : 0));
+        }
+
+        fixture.services.fileAnswers.enqueue(copy);
+        trigger(window.menus().Save_As);
+        const QByteArray finalBreak = bytes.contains('\r') ? "\r\n" : "\n";
+        const QByteArray expected = bytes.endsWith(finalBreak) ? bytes : bytes + finalBreak;
+        QVERIFY2(fixture.readFile(copy) == expected, qPrintable(path + QStringLiteral(" changed")));
+    }
+    QCOMPARE(fixture.services.messages.size(), 0);
+}
+
+void DocumentCommandsTest::editsKeepTheLineBreaksOfTheOpenedFile()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString path = fixture.writeFile(QStringLiteral("unix.txt"), "one\ntwo\n");
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    QCOMPARE(window.StatusBar1().panel(7).text(), QStringLiteral("No. of Characters: 8"));
+
+    window.Text1().setFocus();
+    QTest::keyClick(&window.Text1(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&window.Text1(), Qt::Key_Return);
+    type(window, QStringLiteral("three"));
+    trigger(window.menus().Save);
+    QCOMPARE(fixture.readFile(path), QByteArray("one\ntwo\nthree\n"));
+
+    // A new document is not the opened file: it saves with CR LF again.
+    trigger(window.menus().New1);
+    type(window, QStringLiteral("a"));
+    QTest::keyClick(&window.Text1(), Qt::Key_Return);
+    type(window, QStringLiteral("b"));
+    const QString fresh = QDir(fixture.folder()).filePath(QStringLiteral("new.txt"));
+    fixture.services.fileAnswers.enqueue(fresh);
+    trigger(window.menus().Save);
+    QCOMPARE(fixture.readFile(fresh), QByteArray("a\r\nb\r\n"));
 }
 
 void DocumentCommandsTest::openLeavesTheUndoPairOfItsLastLineBreak()
