@@ -227,13 +227,17 @@ void TextInputTest::filesDraggedInAreLeftToTheWindow()
     ProgramFixture fixture;
     QVERIFY(fixture.start());
     TextBox& box = fixture.window().Text1();
-    box.setText(QStringLiteral("ab"));
+    const QString path = fixture.writeFile(QStringLiteral("notes.txt"), "from the file\r\n");
     QMimeData files;
-    files.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt")) });
-    QDragEnterEvent enter(Pointer(box).at(1), Qt::CopyAction, &files, Qt::LeftButton, {});
+    files.setUrls({ QUrl::fromLocalFile(path) });
+    files.setText(path);
+    const QPoint where = Pointer(box).at(0);
+    QDragEnterEvent enter(where, Qt::CopyAction, &files, Qt::LeftButton, {});
     QApplication::sendEvent(box.viewport(), &enter);
-    QVERIFY(!enter.isAccepted());
-    QCOMPARE(box.text(), QStringLiteral("ab"));
+    QDropEvent drop(where, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(box.viewport(), &drop);
+    // The window opens the file; the text area never takes its location as text.
+    QTRY_COMPARE(box.text(), QStringLiteral("from the file"));
 }
 
 QTEST_MAIN(TextInputTest)
