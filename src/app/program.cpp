@@ -6,6 +6,7 @@
 #include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
 #include "platform/caretblinklimit.h"
+#include "platform/facesubstitutes.h"
 #include "platform/form.h"
 #include "platform/registry.h"
 #include "search/searchcommands.h"
@@ -20,6 +21,8 @@ Program::Program(Services& services)
     , m_registry(std::make_unique<Registry>(Registry::forThisMachine()))
     , m_window(std::make_unique<Quillet>(services))
 {
+    // Before the settings give the text area its face, so a listed face finds its look-alike.
+    installFaceSubstitutes();
     m_statusBar = new StatusBarCommands(*m_window);
     m_editing = new EditCommands(*m_window);
     m_search = std::make_unique<SearchCommands>(*m_window);
