@@ -103,8 +103,9 @@ void installFaceSubstitutes()
                 QFontDatabase::addApplicationFont(path);
         }
         for (const FaceSubstitute& entry : faceSubstitutes()) {
+            // Fonts drop blanks around a family name before they look it up.
             if (entry.family != entry.face)
-                QFont::insertSubstitution(entry.face, entry.family);
+                QFont::insertSubstitution(entry.face.trimmed(), entry.family);
         }
         return true;
     }();
