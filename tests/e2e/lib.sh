@@ -199,6 +199,37 @@ e2e_focus()
     sleep 0.2
 }
 
+# e2e_activate WINDOW: asks the window manager to activate the window, as a click on its task
+# button would.
+e2e_activate()
+{
+    local tries=0
+    until xdotool windowactivate --sync "$1" 2>/dev/null; do
+        [ "$tries" -ge 20 ] && e2e_fail "could not activate window $1"
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+# e2e_wait_active TITLE: waits until the active window (as the window manager says) has that title.
+e2e_wait_active()
+{
+    local tries=0 active=""
+    while :; do
+        active=$(xdotool getactivewindow getwindowname 2>/dev/null)
+        [ "$active" = "$1" ] && return 0
+        [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "\"$1\" is not the active window; \"$active\" is"
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+# e2e_click WINDOW X Y: a real left click at a point of the window (relative to its top left).
+e2e_click()
+{
+    xdotool mousemove --sync --window "$1" "$2" "$3" click 1 || e2e_fail "xdotool click on $1"
+}
+
 # Key presses and typed ASCII text, to whichever window has the keyboard.
 e2e_key() { xdotool key --clearmodifiers --delay 60 "$@" || e2e_fail "xdotool key $*"; }
 e2e_type() { xdotool type --clearmodifiers --delay 30 -- "$1" || e2e_fail "xdotool type"; }
