@@ -1,6 +1,8 @@
 #include "support/programfixture.h"
 
 #include "font/fontcommands.h"
+#include "search/gotodialog.h"
+#include "search/searchcommands.h"
 #include "mainwindow/quillet.h"
 #include "mainwindow/textarealayout.h"
 #include "platform/form.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 using namespace quillet;
@@ -24,6 +27,7 @@ private slots:
     void textAreaFollowsTheOuterSize();
     void textAreaMeetsTheStatusBarAndTheRightEdge();
     void modalDialogKeepsClicksAndKeysFromTheMainWindow();
+    void windowAndDialogsStayOnTheScreen();
     void viewHelpListsTheCommands();
 };
 
@@ -167,6 +171,39 @@ void MainWindowTest::modalDialogKeepsClicksAndKeysFromTheMainWindow()
     window.menus().File->close();
     QTest::keyClicks(&window.Text1(), QStringLiteral("typed"));
     QCOMPARE(window.Text1().text(), QStringLiteral("typed"));
+}
+
+void MainWindowTest::windowAndDialogsStayOnTheScreen()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    QVERIFY2(area.contains(window.frameGeometry()),
+        qPrintable(QStringLiteral("window %1,%2 %3x%4 on a screen of %5x%6")
+                       .arg(window.x())
+                       .arg(window.y())
+                       .arg(window.frameGeometry().width())
+                       .arg(window.frameGeometry().height())
+                       .arg(area.width())
+                       .arg(area.height())));
+
+    // A dialog placed beside the main window's right edge stays inside the screen, and one too
+    // large for the screen keeps its top left corner (and so its caption) on it.
+    window.move(area.right() - window.width() / 2, area.top());
+    fixture.program().search().goToForm().show();
+    fixture.program().font().dialog().show();
+    for (const QWidget* dialog : QApplication::topLevelWidgets()) {
+        if (dialog == &window || !dialog->isVisible())
+            continue;
+        const QRect frame = dialog->frameGeometry();
+        QVERIFY(area.contains(frame.topLeft()));
+        if (frame.width() <= area.width())
+            QVERIFY(frame.right() <= area.right());
+        if (frame.height() <= area.height())
+            QVERIFY(frame.bottom() <= area.bottom());
+    }
 }
 
 void MainWindowTest::viewHelpListsTheCommands()
