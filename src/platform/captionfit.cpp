@@ -64,10 +64,19 @@ QSize labelShortfall(const QLabel& label)
 void grow(QWidget& control, QSize missing)
 {
     QRect area = control.geometry();
-    // Captions read from the left: labels and check boxes widen to the right, while a push
-    // button, whose caption is centred, widens on both sides. Heights grow about the middle.
-    const bool centred = qobject_cast<QPushButton*>(&control) != nullptr;
-    const int left = centred ? missing.width() / 2 : 0;
+    // A caption keeps its alignment: a left-aligned one widens its control to the right, a
+    // centred one (a push button's) on both sides, a right-aligned one to the left. Heights grow
+    // about the middle.
+    Qt::Alignment alignment = Qt::AlignLeft;
+    if (qobject_cast<QPushButton*>(&control))
+        alignment = Qt::AlignHCenter;
+    else if (const auto* label = qobject_cast<QLabel*>(&control))
+        alignment = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    int left = 0;
+    if (alignment & Qt::AlignHCenter)
+        left = missing.width() / 2;
+    else if (alignment & Qt::AlignRight)
+        left = missing.width();
     area.adjust(-left, -missing.height() / 2, missing.width() - left,
         missing.height() - missing.height() / 2);
     control.setGeometry(area);
