@@ -26,7 +26,8 @@ constexpr int DesignClientWidth = 10230;
 constexpr int DesignClientHeight = 6240;
 constexpr int TextTop = 0;
 // The caption and borders a framed window adds to its outer size. Where the window system draws no
-// frame at all, the outer size counts them anyway, so the text area keeps its designed margins.
+// frame at all, the outer size counts them anyway, so that dialogs placed from it stand where they
+// would beside a framed window; the text area takes whatever chrome is really there.
 constexpr int FrameWidth = 120;
 constexpr int FrameHeight = 465;
 } // namespace
