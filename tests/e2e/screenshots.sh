@@ -67,6 +67,13 @@ shoot help "Orv Quillet Help"
 close "Orv Quillet Help"
 
 activate_main
-e2e_key alt+v s
-sleep 0.5
-shoot statusbar "Orv Quillet - New Text Document"
+e2e_key ctrl+d
+shoot about "About"
+close "About"
+
+# The status bar shows from the default settings; a click on its first panel customizes it.
+activate_main
+eval "$(xdotool getwindowgeometry --shell "$main")"
+e2e_click "$main" 30 $((HEIGHT - 8))
+shoot customize "Customize Status Bar"
+close "Customize Status Bar"
