@@ -1,13 +1,13 @@
 #include "support/programfixture.h"
 
 #include "font/fontcommands.h"
-#include "search/gotodialog.h"
-#include "search/searchcommands.h"
 #include "mainwindow/quillet.h"
 #include "mainwindow/textarealayout.h"
 #include "platform/form.h"
 #include "platform/statusbarcontrol.h"
 #include "platform/textbox.h"
+#include "search/gotodialog.h"
+#include "search/searchcommands.h"
 
 #include <QAction>
 #include <QApplication>
