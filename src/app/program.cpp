@@ -6,6 +6,7 @@
 #include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
 #include "platform/caretblinklimit.h"
+#include "platform/facesubstitutes.h"
 #include "platform/form.h"
 #include "platform/registry.h"
 #include "search/searchcommands.h"
@@ -15,10 +16,22 @@
 
 namespace quillet {
 
+namespace {
+
+// The look-alike faces go in before any window asks for a font, so the font system is read once
+// with them, and the text area's face from the settings finds its look-alike.
+std::unique_ptr<Quillet> makeWindow(Services& services)
+{
+    installFaceSubstitutes();
+    return std::make_unique<Quillet>(services);
+}
+
+} // namespace
+
 Program::Program(Services& services)
     : m_caretBlinkLimit(std::make_unique<CaretBlinkLimit>())
     , m_registry(std::make_unique<Registry>(Registry::forThisMachine()))
-    , m_window(std::make_unique<Quillet>(services))
+    , m_window(makeWindow(services))
 {
     m_statusBar = new StatusBarCommands(*m_window);
     m_editing = new EditCommands(*m_window);

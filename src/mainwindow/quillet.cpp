@@ -1,11 +1,13 @@
 #include "quillet.h"
 
+#include "modalinputguard.h"
 #include "textarealayout.h"
 
 #include "platform/conversions.h"
 #include "platform/filedrop.h"
 #include "platform/fixeddialog.h"
 #include "platform/form.h"
+#include "platform/screenfit.h"
 #include "platform/services.h"
 #include "platform/statusbarcontrol.h"
 #include "platform/textbox.h"
@@ -23,10 +25,10 @@ namespace quillet {
 namespace {
 constexpr int DesignClientWidth = 10230;
 constexpr int DesignClientHeight = 6240;
-constexpr int TextLeft = 10;
 constexpr int TextTop = 0;
 // The caption and borders a framed window adds to its outer size. Where the window system draws no
-// frame at all, the outer size counts them anyway, so the text area keeps its designed margins.
+// frame at all, the outer size counts them anyway, so that dialogs placed from it stand where they
+// would beside a framed window; the text area takes whatever chrome is really there.
 constexpr int FrameWidth = 120;
 constexpr int FrameHeight = 465;
 } // namespace
@@ -82,12 +84,15 @@ Quillet::Quillet(Services& services, QWidget* parent)
     connect(m_menus.View_Help, &QAction::triggered, this, &Quillet::View_Help_Click);
     new FileDrop(*this, [this](const QString& path) { openFile(path); });
 
-    // Activation counts when the window becomes the program's active window, not when the
-    // program as a whole regains the focus from another one.
+    m_inputGuard = new ModalInputGuard(*this, [this] { return showingModalDialog(); });
+
+    // Activation counts when the window becomes the program's active window; coming back from
+    // another program counts only while a dialog that acts modal is showing, so that the main
+    // window is never worked on behind it.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
         QWindow* before = m_lastFocusWindow;
         m_lastFocusWindow = now;
-        if (now && now == windowHandle() && (before || !m_activatedOnce)) {
+        if (now && now == windowHandle() && (before || !m_activatedOnce || showingModalDialog())) {
             m_activatedOnce = true;
             Form_Activate();
         }
@@ -96,6 +101,7 @@ Quillet::Quillet(Services& services, QWidget* parent)
     const QSize client(
         twipsToPixels(DesignClientWidth, this), twipsToPixels(DesignClientHeight, this));
     resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    keepOnScreen(*this);
     centerOnScreen(*this);
     layoutControls();
 }
@@ -135,7 +141,7 @@ void Quillet::setText1HeightTwips(int height)
 
 void Quillet::layoutControls()
 {
-    m_text1->setGeometry(twipsToPixels(TextLeft, this), twipsToPixels(TextTop, this),
+    m_text1->setGeometry(twipsToPixels(TextLeftTwips, this), twipsToPixels(TextTop, this),
         twipsToPixels(m_text1Width, this), twipsToPixels(m_text1Height, this));
     // The status bar keeps itself docked along the bottom edge.
     const int barHeight = twipsToPixels(m_statusBar->heightInTwips(), this);
@@ -144,8 +150,12 @@ void Quillet::layoutControls()
 
 void Quillet::Form_Resize()
 {
+    const int outerWidth = qRound(widthTwips());
+    const int outerHeight = qRound(heightTwips());
+    const WindowChrome chrome { outerWidth - qRound(pixelsToTwips(m_client->width(), this)),
+        outerHeight - qRound(pixelsToTwips(m_client->height(), this)) };
     const TextAreaSize size = textAreaAfterResize(
-        qRound(widthTwips()), qRound(heightTwips()), m_state.HeightReserve, m_text1Height);
+        outerWidth, outerHeight, m_state.HeightReserve, m_text1Height, chrome);
     m_text1Width = size.width;
     m_text1Height = size.height;
     layoutControls();
@@ -167,10 +177,20 @@ void Quillet::Form_Activate()
     for (LoadableForm* dialog : m_modalDialogs) {
         if (dialog && dialog->isVisible()) {
             m_services.beep();
+            m_inputGuard->dismissMenus();
             dialog->show();
             return;
         }
     }
+}
+
+LoadableForm* Quillet::showingModalDialog() const
+{
+    for (LoadableForm* dialog : m_modalDialogs) {
+        if (dialog && dialog->isLoaded() && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 void Quillet::closeEvent(QCloseEvent* event)

@@ -14,6 +14,7 @@
 namespace quillet {
 
 class LoadableForm;
+class ModalInputGuard;
 class Services;
 class StatusBarControl;
 class TextBox;
@@ -63,6 +64,8 @@ public:
     void Form_Resize();
 
     void setModalDialog(ModalDialog which, LoadableForm* form);
+    // The first dialog of the list that is loaded and visible, or null; loads none.
+    LoadableForm* showingModalDialog() const;
     // Writes the settings and ends the program.
     void setFileWrite(std::function<void()> fileWrite) { m_fileWrite = std::move(fileWrite); }
     void FileWrite();
@@ -103,6 +106,7 @@ private:
     std::array<LoadableForm*, static_cast<std::size_t>(ModalDialog::Count)> m_modalDialogs {};
     std::function<void()> m_fileWrite;
     std::function<void(const QAction*)> m_beforeShortcut;
+    ModalInputGuard* m_inputGuard = nullptr;
     QWindow* m_lastFocusWindow = nullptr;
     bool m_activatedOnce = false;
 };

@@ -1,6 +1,9 @@
 #include "fixeddialog.h"
 
+#include "captionfit.h"
 #include "conversions.h"
+#include "facesubstitutes.h"
+#include "screenfit.h"
 #include "taskbar.h"
 
 #include <QGuiApplication>
@@ -14,6 +17,8 @@ void setUpFixedDialog(QWidget& dialog, const QString& caption, int clientWidth, 
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     dialog.setWindowTitle(caption);
+    dialog.setFont(formFont());
+    growCaptionsWhenShown(dialog);
     dialog.setFixedSize(twipsToPixels(clientWidth, &dialog), twipsToPixels(clientHeight, &dialog));
     keepOutOfTaskbar(dialog);
 }
@@ -37,6 +42,7 @@ void centerOnScreen(QWidget& dialog)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    keepOnScreenOnceFramed(dialog);
 }
 
 void moveDialogInTwips(QWidget& dialog, double left, std::optional<double> top)
@@ -48,6 +54,7 @@ void moveDialogInTwips(QWidget& dialog, double left, std::optional<double> top)
         y = screen->availableGeometry().center().y() - dialog.frameGeometry().height() / 2;
     }
     dialog.move(twipsToPixels(left, &dialog), y);
+    keepOnScreenOnceFramed(dialog);
 }
 
 } // namespace quillet

@@ -10,7 +10,9 @@ class QWidget;
 namespace quillet {
 
 // A fixed dialog window: its caption, a close box but no minimize or maximize button, a client
-// area of the given size in twips that the user cannot resize, and no button in the taskbar.
+// area of the given size in twips that the user cannot resize, and no button in the taskbar. Its
+// controls draw in the form face unless they name their own, and a caption that would still be
+// cut off grows its control when the dialog first shows.
 void setUpFixedDialog(QWidget& dialog, const QString& caption, int clientWidth, int clientHeight);
 
 // Puts a control at its design position and size in twips.
@@ -19,7 +21,8 @@ void placeInTwips(QWidget& control, int left, int top, int width, int height);
 // The bold fonts the forms use for their captions and controls.
 QFont boldFont(const QString& family, qreal points);
 
-// Puts the dialog in the middle of the screen.
+// Puts the dialog in the middle of the screen. This and the next keep the dialog, frame
+// included, inside the screen's available area.
 void centerOnScreen(QWidget& dialog);
 
 // Moves the dialog's outer frame to `left` and, when given, `top` (twips); without a top the

@@ -1,6 +1,7 @@
 #include "qtservices.h"
 
 #include "applicationtitle.h"
+#include "helpwindow.h"
 #include "qtprinter.h"
 #include "systemlockkeys.h"
 
@@ -15,7 +16,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QTextBrowser>
 
 namespace quillet {
 
@@ -158,16 +158,10 @@ std::optional<QString> QtServices::saveFileName(const FileDialogRequest& request
 
 void QtServices::showHelp(const QString& title, const QString& html)
 {
-    if (!m_help) {
-        m_help = new QTextBrowser;
-        m_help->setAttribute(Qt::WA_DeleteOnClose);
-        m_help->resize(520, 560);
-    }
-    m_help->setWindowTitle(title);
-    m_help->setHtml(html);
-    m_help->show();
-    m_help->raise();
-    m_help->activateWindow();
+    if (!m_help)
+        m_help = new HelpWindow;
+    // The window the user asked from: menus do not take the activation from it.
+    m_help->showText(title, html, QApplication::activeWindow());
 }
 
 QDateTime QtServices::now()

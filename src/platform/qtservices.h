@@ -6,10 +6,9 @@
 
 #include <memory>
 
-class QTextBrowser;
-
 namespace quillet {
 
+class HelpWindow;
 class QtPrinter;
 
 // The desktop's own dialogs, clock, clipboard and programs behind the services interface.
@@ -39,7 +38,7 @@ private:
     QtPrinter& systemPrinter();
 
     std::unique_ptr<LockKeys> m_lockKeys;
-    QPointer<QTextBrowser> m_help;
+    QPointer<HelpWindow> m_help;
     std::unique_ptr<QtPrinter> m_printer;
 };
 

@@ -3,8 +3,9 @@
 #
 # Every run gets its own virtual X server (the server picks a free display itself), its own copy of
 # the program with its own settings folder and its own home, so runs can go in parallel and never
-# touch the build's settings. There is no window manager: windows are found by polling their titles
-# and keyboard focus is given explicitly before typing.
+# touch the build's settings. Unless a flow starts one (e2e_start_window_manager), there is no
+# window manager: windows are found by polling their titles and keyboard focus is given explicitly
+# before typing.
 #
 # Usage from a flow: source lib.sh, then `e2e_setup <program> <default settings folder>`.
 
@@ -15,6 +16,7 @@ E2E_TIMEOUT=${QUILLET_E2E_TIMEOUT:-20}
 E2E_WORK=""
 E2E_XVFB_PID=""
 E2E_PROGRAM_PID=""
+E2E_WM_PID=""
 E2E_FAILED=0
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*"; }
@@ -54,6 +56,10 @@ e2e_cleanup()
     if [ -n "$E2E_PROGRAM_PID" ] && kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; then
         kill "$E2E_PROGRAM_PID" 2>/dev/null
         wait "$E2E_PROGRAM_PID" 2>/dev/null
+    fi
+    if [ -n "$E2E_WM_PID" ] && kill -0 "$E2E_WM_PID" 2>/dev/null; then
+        kill "$E2E_WM_PID" 2>/dev/null
+        wait "$E2E_WM_PID" 2>/dev/null
     fi
     if [ -n "$E2E_XVFB_PID" ]; then
         kill "$E2E_XVFB_PID" 2>/dev/null
@@ -110,6 +116,24 @@ e2e_setup()
     done
     export DISPLAY=":$display"
     e2e_log "virtual display $DISPLAY, work folder $E2E_WORK"
+}
+
+# e2e_start_window_manager: starts openbox in the private X server and waits until it has taken
+# over the screen, for flows about focus and window order, which only a window manager decides.
+e2e_start_window_manager()
+{
+    command -v openbox >/dev/null || { e2e_log "skipped: openbox is not installed"; exit 77; }
+    command -v xprop >/dev/null || { e2e_log "skipped: xprop is not installed"; exit 77; }
+    openbox --sm-disable >>"$E2E_WORK/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    local tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        kill -0 "$E2E_WM_PID" 2>/dev/null || { cat "$E2E_WORK/openbox.log"; e2e_fail "openbox did not start"; }
+        [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "openbox did not take over the screen"
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    e2e_log "window manager: openbox"
 }
 
 # e2e_start [ARGUMENT...]: starts the program copy in the background with those arguments.
@@ -173,6 +197,37 @@ e2e_focus()
     done
     # Let the toolkit take the focus change before the first key arrives.
     sleep 0.2
+}
+
+# e2e_activate WINDOW: asks the window manager to activate the window, as a click on its task
+# button would.
+e2e_activate()
+{
+    local tries=0
+    until xdotool windowactivate --sync "$1" 2>/dev/null; do
+        [ "$tries" -ge 20 ] && e2e_fail "could not activate window $1"
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+# e2e_wait_active TITLE: waits until the active window (as the window manager says) has that title.
+e2e_wait_active()
+{
+    local tries=0 active=""
+    while :; do
+        active=$(xdotool getactivewindow getwindowname 2>/dev/null)
+        [ "$active" = "$1" ] && return 0
+        [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "\"$1\" is not the active window; \"$active\" is"
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+# e2e_click WINDOW X Y: a real left click at a point of the window (relative to its top left).
+e2e_click()
+{
+    xdotool mousemove --sync --window "$1" "$2" "$3" click 1 || e2e_fail "xdotool click on $1"
 }
 
 # Key presses and typed ASCII text, to whichever window has the keyboard.

@@ -1,7 +1,11 @@
 #include "font/fontlists.h"
 #include "font/sampleplacement.h"
 #include "font/sizebox.h"
+#include "platform/facesubstitutes.h"
 #include "platform/listbox.h"
+
+#include <QFontInfo>
+#include <QRawFont>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +17,8 @@ class FontLogicTest : public QObject
     Q_OBJECT
 private slots:
     void listsHoldTheFixedChoices();
+    void everyListedFaceDrawsInItsLookAlike_data();
+    void everyListedFaceDrawsInItsLookAlike();
     void sizeBoxReadings_data();
     void sizeBoxReadings();
     void samplePlacement_data();
@@ -36,6 +42,59 @@ void FontLogicTest::listsHoldTheFixedChoices()
     QCOMPARE(fontSizeIndex(72), 15);
     QCOMPARE(fontSizeIndex(13), -1);
     QCOMPARE(fontSizeIndex(0), -1);
+}
+
+void FontLogicTest::everyListedFaceDrawsInItsLookAlike_data()
+{
+    // What a face promises beyond its looks: letters of the scripts it was made for, or a fixed
+    // width.
+    const QHash<QString, QString> letters {
+        { QStringLiteral("DevLys 010"), QStringLiteral("\u0915") },
+        { QStringLiteral("Kruti Dev 010"), QStringLiteral("\u0915") },
+        { QStringLiteral("Mangal"), QStringLiteral("\u0915") },
+        { QStringLiteral("Latha"), QStringLiteral("\u0B95") },
+        { QStringLiteral("Gautami"), QStringLiteral("\u0C15") },
+        { QStringLiteral("Raavi"), QStringLiteral("\u0A15") },
+        { QStringLiteral("Shruti"), QStringLiteral("\u0A95") },
+        { QStringLiteral("Tunga"), QStringLiteral("\u0C95") },
+        { QStringLiteral("Estrangelo Edessa"), QStringLiteral("\u0710") },
+        { QStringLiteral("MV Boli"), QStringLiteral("\u0780") },
+        { QStringLiteral("Sylfaen"), QStringLiteral("\u0531\u10D0") },
+    };
+    const QStringList fixedWidth { QStringLiteral("Courier New"),
+        QStringLiteral("Lucida Console") };
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("scriptLetters");
+    QTest::addColumn<bool>("fixed");
+    for (const QString& face : fontFaces()) {
+        const auto& table = faceSubstitutes();
+        const auto entry = std::find_if(table.begin(), table.end(),
+            [&](const FaceSubstitute& substitute) { return substitute.face == face; });
+        QVERIFY2(entry != table.end(), qPrintable(face));
+        QTest::addRow("%s", qPrintable(face))
+            << face << entry->family << letters.value(face) << fixedWidth.contains(face);
+    }
+}
+
+void FontLogicTest::everyListedFaceDrawsInItsLookAlike()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, family);
+    QFETCH(QString, scriptLetters);
+    QFETCH(bool, fixed);
+    installFaceSubstitutes();
+    const QFont font(face);
+    // The font keeps the name it was asked for (the font system drops a trailing blank).
+    QCOMPARE(font.family(), face.trimmed());
+    const QFontInfo drawn(font);
+    // A family installed twice (as OpenType and Type 1) is told apart by its foundry in brackets.
+    QCOMPARE(drawn.family().section(QStringLiteral(" ["), 0, 0), family);
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const QChar letter : scriptLetters)
+        QVERIFY2(raw.supportsCharacter(letter), qPrintable(QString::number(letter.unicode(), 16)));
+    if (fixed)
+        QVERIFY(drawn.fixedPitch());
 }
 
 void FontLogicTest::sizeBoxReadings_data()

@@ -1,0 +1,132 @@
+#include "support/programfixture.h"
+
+#include "about/aboutbox.h"
+#include "about/aboutcommands.h"
+#include "about/developerpage.h"
+#include "font/fontcommands.h"
+#include "font/fontdialog.h"
+#include "mainwindow/quillet.h"
+#include "platform/form.h"
+#include "search/finddialog.h"
+#include "search/gotodialog.h"
+#include "search/replacedialog.h"
+#include "search/searchcommands.h"
+#include "statusbar/customizedialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+using namespace quillet;
+
+namespace {
+
+// Where the control draws its caption, by the style's own measure.
+QRect captionRoom(const QWidget& control)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(&control);
+    if (!button)
+        return control.contentsRect();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(button))
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(button))
+        element = QStyle::SE_RadioButtonContents;
+    return button->style()->subElementRect(element, &option, button);
+}
+
+QString captionOf(const QWidget& control)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control))
+        return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        // Links are laid out by the label's own rich text.
+        if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text()))
+            return {};
+        return label->text();
+    }
+    return {};
+}
+
+} // namespace
+
+class FormCaptionsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyCaptionShowsWhole_data();
+    void everyCaptionShowsWhole();
+};
+
+void FormCaptionsTest::everyCaptionShowsWhole_data()
+{
+    QTest::addColumn<QString>("form");
+    for (const char* form :
+        { "Find", "Replace", "Go To Line", "Font", "Customize Status Bar", "About", "Developer" })
+        QTest::newRow(form) << QString::fromLatin1(form);
+}
+
+void FormCaptionsTest::everyCaptionShowsWhole()
+{
+    QFETCH(QString, form);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Program& program = fixture.program();
+    const QHash<QString, LoadableForm*> forms {
+        { QStringLiteral("Find"), &program.search().findForm() },
+        { QStringLiteral("Replace"), &program.search().replaceForm() },
+        { QStringLiteral("Go To Line"), &program.search().goToForm() },
+        { QStringLiteral("Font"), &program.font().dialog() },
+        { QStringLiteral("Customize Status Bar"), &program.customizeStatusBar() },
+        { QStringLiteral("About"), &program.about().frmAbout() },
+        { QStringLiteral("Developer"), &program.about().FrmOrv() },
+    };
+    LoadableForm* holder = forms.value(form);
+    holder->show();
+    QWidget* shown = nullptr;
+    for (QWidget* candidate : QApplication::topLevelWidgets()) {
+        if (candidate->isVisible() && candidate != &fixture.window())
+            shown = candidate;
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+
+    int captions = 0;
+    for (const QWidget* control : shown->findChildren<QWidget*>()) {
+        const QString caption = captionOf(*control);
+        if (caption.isEmpty() || !control->isVisibleTo(shown))
+            continue;
+        ++captions;
+        const QRect room = captionRoom(*control);
+        const bool wraps = qobject_cast<const QLabel*>(control)
+            && static_cast<const QLabel*>(control)->wordWrap();
+        const QSize needed = control->fontMetrics()
+                                 .boundingRect(QRect(0, 0, wraps ? room.width() : 0, 0),
+                                     Qt::TextShowMnemonic | (wraps ? Qt::TextWordWrap : 0), caption)
+                                 .size();
+        const QString where = QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6 (control %7x%8)")
+                                  .arg(control->metaObject()->className(), caption)
+                                  .arg(needed.width())
+                                  .arg(needed.height())
+                                  .arg(room.width())
+                                  .arg(room.height())
+                                  .arg(control->width())
+                                  .arg(control->height());
+        QVERIFY2(
+            needed.width() <= room.width() && needed.height() <= room.height(), qPrintable(where));
+        // A check box or option button shows its box whole, too.
+        if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control))
+            QVERIFY2(control->height() >= control->style()->pixelMetric(QStyle::PM_IndicatorHeight),
+                qPrintable(where));
+    }
+    QVERIFY(captions > 0);
+}
+
+QTEST_MAIN(FormCaptionsTest)
+#include "tst_formcaptions.moc"
