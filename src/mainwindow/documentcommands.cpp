@@ -144,9 +144,22 @@ bool Quillet::writeDocument(const QString& path)
     BusyCursor busy;
     PieceText content = m_text1->content();
     content.replace(content.length(), 0, LineBreak);
+    const QString text = content.toString();
+    content = PieceText();
     QString problem;
-    const std::optional<QByteArray> bytes
-        = encodeDocument(content.toString(), m_state.Encoding, &problem);
+    TextEncoding encoding = m_state.Encoding;
+    std::optional<QByteArray> bytes = encodeDocument(text, encoding, &problem);
+    if (!bytes && encoding != TextEncoding::Utf8) {
+        // UTF-8 holds every character, so the user is never left without a way to save.
+        const QString question
+            = problem + QStringLiteral(" Do you want to save the document as UTF-8 instead?");
+        if (m_services.messageBox(
+                question, MessageButtons::YesNo | MessageButtons::Question, QStringLiteral("Save"))
+            != MessageResult::Yes)
+            return false;
+        encoding = TextEncoding::Utf8;
+        bytes = encodeDocument(text, encoding, &problem);
+    }
     if (!bytes) {
         showError(problem + QStringLiteral(" The file was not saved."));
         return false;
@@ -156,6 +169,7 @@ bool Quillet::writeDocument(const QString& path)
         showError(written.error);
         return false;
     }
+    m_state.Encoding = encoding;
     return true;
 }
 
