@@ -58,6 +58,9 @@ public:
     void View_Help_Click();
     void Form_Activate();
     void Form_Resize();
+    // The title for a document that has no file yet, and for one that has.
+    void setNewDocumentTitle();
+    void setFileTitle(const QString& path);
 
     void setModalDialog(ModalDialog which, LoadableForm* form);
     // Writes the settings and ends the program.
@@ -82,8 +85,6 @@ private:
     void showError(const QString& description);
     void layoutControls();
     bool hasWindowFrame() const;
-    void setNewDocumentTitle();
-    void setFileTitle(const QString& path);
 
     Services& m_services;
     QWidget* m_client = nullptr;
