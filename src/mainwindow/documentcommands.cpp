@@ -4,9 +4,12 @@
 #include "platform/busycursor.h"
 #include "platform/documentcodec.h"
 #include "platform/filereader.h"
+#include "platform/memoryroom.h"
 #include "platform/safefilewriter.h"
 #include "platform/services.h"
 #include "platform/textbox.h"
+
+#include <new>
 
 namespace quillet {
 
@@ -61,7 +64,18 @@ void Quillet::New1_Click()
     m_state.Encoding = TextEncoding::Utf8;
 }
 
+// A command that runs out of memory stops where it is, before it has changed the document or the
+// file, and says so; the program goes on.
 void Quillet::Open1_Click()
+{
+    try {
+        openChosenFile();
+    } catch (const std::bad_alloc&) {
+        showError(notEnoughMemoryMessage());
+    }
+}
+
+void Quillet::openChosenFile()
 {
     if (!askToSaveChanges())
         return;
@@ -85,6 +99,10 @@ void Quillet::Open1_Click()
     if (decoded.text.endsWith(LineBreak))
         decoded.text.chop(LineBreak.size());
     const bool wasEmpty = m_text1->length() == 0;
+    if (!memoryRoomFor(decoded.text.size() * TextBoxBytesPerCharacter)) {
+        showError(notEnoughMemoryMessage());
+        return;
+    }
 
     m_text1->setText(decoded.text);
     decoded.text = QString();
@@ -140,6 +158,16 @@ bool Quillet::Save_As_Click()
 }
 
 bool Quillet::writeDocument(const QString& path)
+{
+    try {
+        return encodeAndWrite(path);
+    } catch (const std::bad_alloc&) {
+        showError(notEnoughMemoryMessage());
+        return false;
+    }
+}
+
+bool Quillet::encodeAndWrite(const QString& path)
 {
     BusyCursor busy;
     PieceText content = m_text1->content();

@@ -81,7 +81,9 @@ protected:
 private:
     // The save-changes prompt: true when the calling command may go on.
     bool askToSaveChanges();
+    void openChosenFile();
     bool writeDocument(const QString& path);
+    bool encodeAndWrite(const QString& path);
     void showError(const QString& description);
     void layoutControls();
     bool hasWindowFrame() const;

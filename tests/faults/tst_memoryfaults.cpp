@@ -1,0 +1,45 @@
+// Commands that bring a large text into memory, run where it does not fit: each either succeeds
+// or says that there was not enough memory, and the document, the file and the program stay.
+#include <QProcess>
+#include <QTest>
+
+class MemoryFaultsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandThatDoesNotFitLeavesEverything_data();
+    void commandThatDoesNotFitLeavesEverything();
+};
+
+void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* command : { "Open", "Save", "Save As", "Paste", "Undo" })
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything()
+{
+    QFETCH(QString, command);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("The address sanitizer reserves more address space than any limit would leave");
+#endif
+    QProcess program;
+    program.start(QStringLiteral(QUILLET_MEMORYLIMIT), { command });
+    QVERIFY(program.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+        qPrintable(output + errors));
+
+    const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(QStringLiteral("message ")),
+        QStringList { "message Error|There is not enough memory to complete this command. The "
+                      "document and its file were left as they were." });
+    QVERIFY2(lines.contains(u"document unchanged"), qPrintable(output));
+    QVERIFY2(lines.contains(u"file unchanged"), qPrintable(output));
+    QVERIFY2(lines.contains(u"other file absent"), qPrintable(output));
+}
+
+QTEST_GUILESS_MAIN(MemoryFaultsTest)
+#include "tst_memoryfaults.moc"
