@@ -59,7 +59,7 @@ RecoveryCopy::RecoveryCopy(Quillet& window, QString folder)
 
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
-    connect(&m_pause, &QTimer::timeout, this, &RecoveryCopy::startWriting);
+    connect(&m_pause, &QTimer::timeout, this, &RecoveryCopy::writeInBackground);
     connect(&window.Text1(), &TextBox::changed, this, &RecoveryCopy::documentChanged);
     // These run after the command itself, which was connected when the menus were built.
     const Menus& menus = window.menus();
@@ -102,7 +102,7 @@ RecoveryRecord RecoveryCopy::currentRecord() const
     return record;
 }
 
-void RecoveryCopy::startWriting()
+void RecoveryCopy::writeInBackground()
 {
     if (m_writer) {
         m_changedWhileWriting = true;
@@ -139,7 +139,7 @@ void RecoveryCopy::writingFinished()
         removeCopy();
     } else if (m_changedWhileWriting) {
         m_changedWhileWriting = false;
-        startWriting();
+        writeInBackground();
     }
 }
 

@@ -36,13 +36,14 @@ public:
     // True while a copy is on its way to the disk.
     bool isWriting() const { return m_writer != nullptr; }
 
+    // Brings the copy up to date beside the typing, as the end of a pause in the typing does.
+    void writeInBackground();
     // Brings the copy up to date now and waits until it is on the disk.
     void writeNow();
 
 private:
     void documentChanged();
     void commandFinished();
-    void startWriting();
     void writingFinished();
     void removeCopy();
     void waitForWriter();
