@@ -114,18 +114,36 @@ void RecoveryCopy::writeInBackground()
     }
     if (!makeFolder(m_folder))
         return;
+    // Only the list of the text's pieces is taken here; joining, encoding and writing their
+    // characters, the slow part for a large document, happen beside the typing.
+    std::vector<PieceText::SharedRun> runs;
     RecoveryRecord record;
     try {
-        record = currentRecord();
+        runs = m_window.Text1().content().sharedRuns();
+        const WindowState& state = m_window.state();
+        if (state.HasFile)
+            record.fileName = state.FileName;
+        record.encoding = state.Encoding;
     } catch (const std::bad_alloc&) {
         return;
     }
-    // Only taking the text's characters happens here; encoding and writing them, the slow part
-    // for a large document, happen beside the typing.
-    m_writer
-        = QThread::create([path = m_path, record = std::move(record)] { writeCopy(path, record); });
+    m_writer = QThread::create(
+        [path = m_path, runs = std::move(runs), record = std::move(record)]() mutable {
+            try {
+                record.text = PieceText::joined(runs);
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+            runs.clear();
+            writeCopy(path, record);
+        });
     connect(m_writer, &QThread::finished, this, &RecoveryCopy::writingFinished);
     m_writer->start(QThread::LowPriority);
+    // No thread to be had (memory or a process limit): the next pause tries again.
+    if (!m_writer->isRunning() && !m_writer->isFinished()) {
+        delete m_writer;
+        m_writer = nullptr;
+    }
 }
 
 void RecoveryCopy::writingFinished()
