@@ -3,6 +3,14 @@
 #include <QProcess>
 #include <QTest>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLET_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLET_ADDRESS_SANITIZER
+#endif
+#endif
+
 class MemoryFaultsTest : public QObject
 {
     Q_OBJECT
@@ -21,7 +29,7 @@ void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything_data()
 void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything()
 {
     QFETCH(QString, command);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUILLET_ADDRESS_SANITIZER)
     QSKIP("The address sanitizer reserves more address space than any limit would leave");
 #endif
     QProcess program;
