@@ -32,10 +32,10 @@ EditCommands::EditCommands(Quillet& window)
     // The commands that may bring a large text into the document stop, and say so, when memory
     // runs out, before they change it.
     onMenuClick(menus.Undo, this, [this] { withinMemory([this] { Undo_Click(); }); });
-    onMenuClick(menus.Cut, this, [this] { Cut_Click(); });
+    onMenuClick(menus.Cut, this, [this] { withinMemory([this] { Cut_Click(); }); });
     onMenuClick(menus.Copy, this, [this] { Copy_Click(); });
     onMenuClick(menus.Paste, this, [this] { withinMemory([this] { Paste_Click(); }); });
-    onMenuClick(menus.Delete, this, [this] { Delete_Click(); });
+    onMenuClick(menus.Delete, this, [this] { withinMemory([this] { Delete_Click(); }); });
     onMenuClick(menus.Select_all, this, [this] { Select_all_Click(); });
     onMenuClick(menus.Time_Date, this, [this] { Time_Date_Click(); });
     onMenuClick(menus.Word_Wrap, this, [this] { Word_Wrap_Click(); });
@@ -118,6 +118,10 @@ void EditCommands::assignText(const PieceText& text)
 void EditCommands::Cut_Click()
 {
     TextBox& text = m_window.Text1();
+    if (!memoryRoomFor(text.selLength() * TextBoxBytesPerCharacter)) {
+        showNotEnoughMemory();
+        return;
+    }
     m_window.services().setClipboardText(m_clipboard.put(text.selText()));
     text.setSelText(QString());
 }
@@ -142,6 +146,11 @@ void EditCommands::Paste_Click()
 
 void EditCommands::Delete_Click()
 {
+    // The text area keeps a copy of what it removes.
+    if (!memoryRoomFor(m_window.Text1().selLength() * TextBoxBytesPerCharacter)) {
+        showNotEnoughMemory();
+        return;
+    }
     m_window.Text1().setSelText(QString());
 }
 

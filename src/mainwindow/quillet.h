@@ -84,6 +84,7 @@ private:
     void openChosenFile();
     bool writeDocument(const QString& path);
     bool encodeAndWrite(const QString& path);
+    bool replacesSelectionWithoutRoom(QEvent* event) const;
     void showError(const QString& description);
     void layoutControls();
     bool hasWindowFrame() const;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTest>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -86,6 +87,11 @@ int main(int argc, char** argv)
         window.Text1().setSelText(QStringLiteral("edited "));
     } else if (command == "Paste") {
         fixture.services.clipboard = largeText(24);
+    } else if (command == "Typing" || command == "Delete") {
+        // Everything selected with the keys, as Select All refuses a text this long.
+        window.Text1().setFocus();
+        QTest::keyClick(&window.Text1(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&window.Text1(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     } else if (command == "Undo") {
         // Deleting everything, so that Undo brings the whole text back.
         window.Text1().select(0, window.Text1().length());
@@ -112,6 +118,10 @@ int main(int argc, char** argv)
         window.menus().Save->trigger();
     else if (command == "Save As")
         window.menus().Save_As->trigger();
+    else if (command == "Typing")
+        QTest::keyClick(&window.Text1(), Qt::Key_X);
+    else if (command == "Delete")
+        QTest::keyClick(&window.Text1(), Qt::Key_Delete);
     else if (command == "Paste" || command == "Undo") {
         Q_EMIT window.menus().Edit->aboutToShow();
         (command == "Paste" ? window.menus().Paste : window.menus().Undo)->trigger();

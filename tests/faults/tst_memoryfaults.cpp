@@ -22,8 +22,9 @@ private slots:
 void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char* command : { "Open", "Save", "Save As", "Paste", "Undo" })
+    for (const char* command : { "Open", "Save", "Save As", "Paste", "Undo", "Delete" })
         QTest::newRow(command) << QString::fromLatin1(command);
+    QTest::newRow("Typing over everything selected") << QStringLiteral("Typing");
 }
 
 void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything()
