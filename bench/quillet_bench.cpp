@@ -11,6 +11,7 @@
 #include "platform/form.h"
 #include "platform/safefilewriter.h"
 #include "platform/textbox.h"
+#include "recovery/recoverycopy.h"
 #include "search/finddialog.h"
 #include "search/gotodialog.h"
 #include "search/replacedialog.h"
@@ -143,6 +144,8 @@ struct StartedEditor
     StartedEditor()
     {
         services.folder = prepareFolder(folder);
+        // The recovery copy is kept as for a user, so every figure includes its cost.
+        services.state = pathFor(QStringLiteral("state"));
         program = std::make_unique<Program>(services);
         if (!program->load())
             qFatal("the editor did not start");
@@ -205,6 +208,7 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
         file.write(text.toUtf8());
     }
 
+    RecoveryCopy& recovery = editor.program->recovery();
     services.fileAnswers.enqueue(path);
     figures["open"] = milliseconds([&] { window.menus().Open1->trigger(); });
     figures["memory"] = peakMegabytes();
@@ -235,6 +239,22 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
         Q_EMIT window.menus().Edit->aboutToShow();
         figures["paste"] = milliseconds([&] { window.menus().Paste->trigger(); });
     }
+
+    // The end of a pause in the typing: what the typing waits for, keys typed while the copy is
+    // written beside them, and the whole copy on the disk.
+    QElapsedTimer copying;
+    copying.start();
+    figures["recovery-pause"] = milliseconds([&] { recovery.writeInBackground(); });
+    std::vector<double> keysWhileCopying;
+    while (recovery.isWriting() && keysWhileCopying.size() < 50)
+        keysWhileCopying.push_back(milliseconds([&] { QTest::keyClick(&text, Qt::Key_X); }));
+    while (recovery.isWriting())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    figures["recovery-background"] = double(copying.nsecsElapsed()) / 1e6;
+    if (!keysWhileCopying.empty())
+        figures["recovery-key"] = median(keysWhileCopying);
+    // What a signal that ends the program waits for.
+    figures["recovery-now"] = milliseconds([&] { recovery.writeNow(); });
 
     services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
     figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
@@ -525,6 +545,15 @@ int main(int argc, char* argv[])
         if (ours.count("undo"))
             report(size + "undo after backspace", ours.at("undo"), bare.at("key"), "ms");
         report(size + "save", ours.at("save"), ours.at("save-floor"), "ms");
+        report(
+            size + "recovery copy: typing waits", ours.at("recovery-pause"), bare.at("key"), "ms");
+        if (ours.count("recovery-key"))
+            report(size + "recovery copy: key meanwhile", ours.at("recovery-key"), bare.at("key"),
+                "ms");
+        report(size + "recovery copy: on the disk", ours.at("recovery-background"),
+            ours.at("save-floor"), "ms");
+        report(size + "recovery copy at a signal", ours.at("recovery-now"), ours.at("save-floor"),
+            "ms");
         if (ours.count("cut")) {
             report(size + "cut of 1 MB", ours.at("cut"), bare.at("cut"), "ms");
             report(size + "paste of 1 MB", ours.at("paste"), bare.at("paste"), "ms");

@@ -9,10 +9,13 @@
 #include "platform/facesubstitutes.h"
 #include "platform/form.h"
 #include "platform/registry.h"
+#include "recovery/recoverycopy.h"
 #include "search/searchcommands.h"
 #include "settings/startup.h"
 #include "statusbar/customizedialog.h"
 #include "statusbar/statusbarcommands.h"
+
+#include <QTimer>
 
 namespace quillet {
 
@@ -44,6 +47,7 @@ Program::Program(Services& services)
     m_window->setModalDialog(ModalDialog::StatusBar, m_customizeStatusBar.get());
     m_window->setWindowIcon(productIcon());
     m_window->setFileWrite([this] { FileWrite(*m_window); });
+    m_recovery = std::make_unique<RecoveryCopy>(*m_window, services.stateFolder());
 }
 
 Program::~Program() = default;
@@ -56,6 +60,8 @@ bool Program::load()
 void Program::show()
 {
     m_window->show();
+    // Asked once the window is on the screen, so the question has its document behind it.
+    QTimer::singleShot(0, m_recovery.get(), &RecoveryCopy::offerEarlierCopies);
 }
 
 } // namespace quillet

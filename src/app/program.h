@@ -10,6 +10,7 @@ class CustomizeDialog;
 class EditCommands;
 class FontCommands;
 class Quillet;
+class RecoveryCopy;
 class Registry;
 class SearchCommands;
 class Services;
@@ -38,6 +39,7 @@ public:
     FormHolder<CustomizeDialog>& customizeStatusBar() { return *m_customizeStatusBar; }
     // What the About box's system information lookup reads; tests may replace its content.
     Registry& registry() { return *m_registry; }
+    RecoveryCopy& recovery() { return *m_recovery; }
 
 private:
     std::unique_ptr<CaretBlinkLimit> m_caretBlinkLimit;
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<AboutCommands> m_about;
     std::unique_ptr<FontCommands> m_font;
     std::unique_ptr<FormHolder<CustomizeDialog>> m_customizeStatusBar;
+    std::unique_ptr<RecoveryCopy> m_recovery;
 };
 
 } // namespace quillet

@@ -4,6 +4,7 @@
 
 #include "mainwindow/quillet.h"
 #include "platform/conversions.h"
+#include "platform/memoryroom.h"
 #include "platform/menuitem.h"
 #include "platform/services.h"
 #include "platform/statusbarcontrol.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <new>
 
 namespace quillet {
 
@@ -27,11 +29,13 @@ EditCommands::EditCommands(Quillet& window)
     const Menus& menus = window.menus();
     connect(&window.Text1(), &TextBox::changed, this, &EditCommands::Text1_Change);
     connect(menus.Edit, &QMenu::aboutToShow, this, &EditCommands::Edit_Click);
-    onMenuClick(menus.Undo, this, [this] { Undo_Click(); });
-    onMenuClick(menus.Cut, this, [this] { Cut_Click(); });
+    // The commands that may bring a large text into the document stop, and say so, when memory
+    // runs out, before they change it.
+    onMenuClick(menus.Undo, this, [this] { withinMemory([this] { Undo_Click(); }); });
+    onMenuClick(menus.Cut, this, [this] { withinMemory([this] { Cut_Click(); }); });
     onMenuClick(menus.Copy, this, [this] { Copy_Click(); });
-    onMenuClick(menus.Paste, this, [this] { Paste_Click(); });
-    onMenuClick(menus.Delete, this, [this] { Delete_Click(); });
+    onMenuClick(menus.Paste, this, [this] { withinMemory([this] { Paste_Click(); }); });
+    onMenuClick(menus.Delete, this, [this] { withinMemory([this] { Delete_Click(); }); });
     onMenuClick(menus.Select_all, this, [this] { Select_all_Click(); });
     onMenuClick(menus.Time_Date, this, [this] { Time_Date_Click(); });
     onMenuClick(menus.Word_Wrap, this, [this] { Word_Wrap_Click(); });
@@ -70,6 +74,21 @@ void EditCommands::Undo_Click()
     assignText(target);
 }
 
+void EditCommands::withinMemory(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::bad_alloc&) {
+        showNotEnoughMemory();
+    }
+}
+
+void EditCommands::showNotEnoughMemory()
+{
+    m_window.services().messageBox(
+        notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
+}
+
 void EditCommands::assignText(const PieceText& text)
 {
     TextBox& box = m_window.Text1();
@@ -78,6 +97,12 @@ void EditCommands::assignText(const PieceText& text)
     if (difference.prefix == current.length() && difference.prefix == text.length())
         return;
     const qsizetype inserted = text.length() - difference.prefix - difference.suffix;
+    const qsizetype shown
+        = inserted > text.length() / 4 && inserted > 65536 ? text.length() : inserted;
+    if (!memoryRoomFor(shown * TextBoxBytesPerCharacter)) {
+        showNotEnoughMemory();
+        return;
+    }
     // A large insertion is cheaper for the view as a new text, and the new text then shares the
     // snapshot's characters instead of copying them once more.
     if (inserted > text.length() / 4 && inserted > 65536) {
@@ -93,6 +118,10 @@ void EditCommands::assignText(const PieceText& text)
 void EditCommands::Cut_Click()
 {
     TextBox& text = m_window.Text1();
+    if (!memoryRoomFor(text.selLength() * TextBoxBytesPerCharacter)) {
+        showNotEnoughMemory();
+        return;
+    }
     m_window.services().setClipboardText(m_clipboard.put(text.selText()));
     text.setSelText(QString());
 }
@@ -106,6 +135,10 @@ void EditCommands::Paste_Click()
 {
     TextBox& text = m_window.Text1();
     const QString pasted = m_clipboard.take(m_window.services().clipboardText());
+    if (!memoryRoomFor(pasted.size() * TextBoxBytesPerCharacter)) {
+        showNotEnoughMemory();
+        return;
+    }
     // Removing the selection is a change of its own, so that Undo can bring it back.
     text.setSelText(QString());
     text.setSelText(pasted);
@@ -113,6 +146,11 @@ void EditCommands::Paste_Click()
 
 void EditCommands::Delete_Click()
 {
+    // The text area keeps a copy of what it removes.
+    if (!memoryRoomFor(m_window.Text1().selLength() * TextBoxBytesPerCharacter)) {
+        showNotEnoughMemory();
+        return;
+    }
     m_window.Text1().setSelText(QString());
 }
 

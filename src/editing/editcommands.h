@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace quillet {
 
 class PieceText;
@@ -37,6 +39,8 @@ public:
 private:
     // Gives the text box the whole of `text` as one change, replacing only the part that differs.
     void assignText(const PieceText& text);
+    void withinMemory(const std::function<void()>& command);
+    void showNotEnoughMemory();
 
     Quillet& m_window;
     ClipboardExchange m_clipboard;

@@ -5,9 +5,12 @@
 #include "platform/documentcodec.h"
 #include "platform/filereader.h"
 #include "platform/linebreaks.h"
+#include "platform/memoryroom.h"
 #include "platform/safefilewriter.h"
 #include "platform/services.h"
 #include "platform/textbox.h"
+
+#include <new>
 
 namespace quillet {
 
@@ -63,7 +66,18 @@ void Quillet::New1_Click()
     m_state.Breaks = LineBreaks::CrLf;
 }
 
+// A command that runs out of memory stops where it is, before it has changed the document or the
+// file, and says so; the program goes on.
 void Quillet::Open1_Click()
+{
+    try {
+        openChosenFile();
+    } catch (const std::bad_alloc&) {
+        showError(notEnoughMemoryMessage());
+    }
+}
+
+void Quillet::openChosenFile()
 {
     if (!askToSaveChanges())
         return;
@@ -76,9 +90,12 @@ void Quillet::Open1_Click()
 
 void Quillet::openFile(const QString& path)
 {
-    if (!askToSaveChanges())
-        return;
-    readDocument(path);
+    try {
+        if (askToSaveChanges())
+            readDocument(path);
+    } catch (const std::bad_alloc&) {
+        showError(notEnoughMemoryMessage());
+    }
 }
 
 void Quillet::readDocument(const QString& path)
@@ -99,6 +116,10 @@ void Quillet::readDocument(const QString& path)
     if (decoded.text.endsWith(LineBreak))
         decoded.text.chop(LineBreak.size());
     const bool wasEmpty = m_text1->length() == 0;
+    if (!memoryRoomFor(decoded.text.size() * TextBoxBytesPerCharacter)) {
+        showError(notEnoughMemoryMessage());
+        return;
+    }
 
     m_text1->setText(decoded.text);
     decoded.text = QString();
@@ -156,12 +177,35 @@ bool Quillet::Save_As_Click()
 
 bool Quillet::writeDocument(const QString& path)
 {
+    try {
+        return encodeAndWrite(path);
+    } catch (const std::bad_alloc&) {
+        showError(notEnoughMemoryMessage());
+        return false;
+    }
+}
+
+bool Quillet::encodeAndWrite(const QString& path)
+{
     BusyCursor busy;
     PieceText content = m_text1->content();
     content.replace(content.length(), 0, LineBreak);
+    const QString text = withFileBreaks(content.toString(), m_state.Breaks);
+    content = PieceText();
     QString problem;
-    const std::optional<QByteArray> bytes = encodeDocument(
-        withFileBreaks(content.toString(), m_state.Breaks), m_state.Encoding, &problem);
+    TextEncoding encoding = m_state.Encoding;
+    std::optional<QByteArray> bytes = encodeDocument(text, encoding, &problem);
+    if (!bytes && encoding != TextEncoding::Utf8) {
+        // UTF-8 holds every character, so the user is never left without a way to save.
+        const QString question
+            = problem + QStringLiteral(" Do you want to save the document as UTF-8 instead?");
+        if (m_services.messageBox(
+                question, MessageButtons::YesNo | MessageButtons::Question, QStringLiteral("Save"))
+            != MessageResult::Yes)
+            return false;
+        encoding = TextEncoding::Utf8;
+        bytes = encodeDocument(text, encoding, &problem);
+    }
     if (!bytes) {
         showError(problem + QStringLiteral(" The file was not saved."));
         return false;
@@ -171,6 +215,7 @@ bool Quillet::writeDocument(const QString& path)
         showError(written.error);
         return false;
     }
+    m_state.Encoding = encoding;
     return true;
 }
 

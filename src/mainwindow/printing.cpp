@@ -1,8 +1,11 @@
 #include "quillet.h"
 
+#include "platform/memoryroom.h"
 #include "platform/printer.h"
 #include "platform/services.h"
 #include "platform/textbox.h"
+
+#include <new>
 
 namespace quillet {
 
@@ -35,6 +38,11 @@ void Quillet::Print1_Click()
         if (printer)
             printer->killDoc();
         m_services.messageBox(failure.description, MessageButtons::Ok, QStringLiteral("Error"));
+    } catch (const std::bad_alloc&) {
+        if (printer)
+            printer->killDoc();
+        m_services.messageBox(
+            notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
     }
 }
 

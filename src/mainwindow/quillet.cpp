@@ -8,6 +8,7 @@
 #include "platform/fixeddialog.h"
 #include "platform/form.h"
 #include "platform/screenfit.h"
+#include "platform/memoryroom.h"
 #include "platform/services.h"
 #include "platform/statusbarcontrol.h"
 #include "platform/textbox.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -235,7 +237,31 @@ bool Quillet::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
+    if (watched == m_text1 && replacesSelectionWithoutRoom(event)) {
+        showError(notEnoughMemoryMessage());
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A key that replaces a large selection has the view take out and lay out again a large part of
+// what it shows; with no memory to spare the key is refused before anything changes.
+bool Quillet::replacesSelectionWithoutRoom(QEvent* event) const
+{
+    constexpr qint64 SmallSelection = 65536;
+    bool edits = false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        edits = !key->text().isEmpty() || key->key() == Qt::Key_Backspace
+            || key->key() == Qt::Key_Delete;
+    } else if (event->type() == QEvent::InputMethod) {
+        edits = !static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty();
+    }
+    if (!edits)
+        return false;
+    const QTextCursor cursor = m_text1->textCursor();
+    const qint64 selected = cursor.selectionEnd() - cursor.selectionStart();
+    return selected > SmallSelection && !memoryRoomFor(selected * TextBoxBytesPerCharacter);
 }
 
 } // namespace quillet

@@ -62,6 +62,9 @@ public:
     void View_Help_Click();
     void Form_Activate();
     void Form_Resize();
+    // The title for a document that has no file yet, and for one that has.
+    void setNewDocumentTitle();
+    void setFileTitle(const QString& path);
 
     void setModalDialog(ModalDialog which, LoadableForm* form);
     // The first dialog of the list that is loaded and visible, or null; loads none.
@@ -85,12 +88,13 @@ private:
     // The save-changes prompt: true when the calling command may go on.
     bool askToSaveChanges();
     void readDocument(const QString& path);
+    void openChosenFile();
     bool writeDocument(const QString& path);
+    bool encodeAndWrite(const QString& path);
+    bool replacesSelectionWithoutRoom(QEvent* event) const;
     void showError(const QString& description);
     void layoutControls();
     bool hasWindowFrame() const;
-    void setNewDocumentTitle();
-    void setFileTitle(const QString& path);
 
     Services& m_services;
     QWidget* m_client = nullptr;

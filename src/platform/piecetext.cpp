@@ -57,6 +57,31 @@ QString PieceText::toString() const
     return mid(0, m_length);
 }
 
+std::vector<PieceText::SharedRun> PieceText::sharedRuns() const
+{
+    std::vector<SharedRun> runs;
+    runs.reserve(m_pieces.size());
+    for (const Piece& piece : m_pieces)
+        runs.push_back(
+            { *m_buffers[static_cast<std::size_t>(piece.buffer)], piece.start, piece.length });
+    return runs;
+}
+
+QString PieceText::joined(const std::vector<SharedRun>& runs)
+{
+    if (runs.size() == 1 && runs.front().start == 0
+        && runs.front().length == runs.front().buffer.size())
+        return runs.front().buffer;
+    qsizetype length = 0;
+    for (const SharedRun& run : runs)
+        length += run.length;
+    QString text;
+    text.reserve(length);
+    for (const SharedRun& run : runs)
+        text.append(QStringView(run.buffer).sliced(run.start, run.length));
+    return text;
+}
+
 void PieceText::splitAt(qsizetype position, std::size_t& pieceIndex)
 {
     const Location where = locate(position);

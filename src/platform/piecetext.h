@@ -36,6 +36,19 @@ public:
 
     qsizetype pieceCount() const { return static_cast<qsizetype>(m_pieces.size()); }
 
+    // The text as runs of characters that hold on to their buffers, for reading in another thread
+    // while this text goes on changing: a buffer that is appended to afterwards is copied first
+    // (its characters are shared until then). Costs the piece list, not the characters.
+    struct SharedRun
+    {
+        QString buffer;
+        qsizetype start;
+        qsizetype length;
+    };
+    std::vector<SharedRun> sharedRuns() const;
+    // The characters of sharedRuns() in one string.
+    static QString joined(const std::vector<SharedRun>& runs);
+
 private:
     struct Piece
     {

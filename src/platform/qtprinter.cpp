@@ -1,13 +1,21 @@
 #include "qtprinter.h"
 
+#include "safefilewriter.h"
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace quillet {
@@ -23,6 +31,59 @@ QStringList paperLines(const QString& text)
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     return text.split(lineEnd);
 }
+
+// A file that lives in memory only, which the PDF writer can still open by name.
+class MemoryFile
+{
+public:
+    static std::optional<MemoryFile> create()
+    {
+        const int fd = ::memfd_create("printed", MFD_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        return MemoryFile(fd);
+    }
+    MemoryFile(MemoryFile&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    { }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    MemoryFile& operator=(MemoryFile&&) = delete;
+    ~MemoryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+
+    // Everything written to the file so far; nothing, with errno set, when it cannot be read.
+    std::optional<QByteArray> contents() const
+    {
+        struct stat status;
+        if (::fstat(m_fd, &status) != 0)
+            return std::nullopt;
+        QByteArray bytes(status.st_size, Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t read = ::pread(
+                m_fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done), done);
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                return std::nullopt;
+            done += read;
+        }
+        return bytes;
+    }
+
+private:
+    explicit MemoryFile(int fd)
+        : m_fd(fd)
+    { }
+
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -115,6 +176,23 @@ void QtPrinter::endDoc()
     m_x.reset();
     m_y.reset();
 
+    // A PDF is made in memory and then saved as a document is, so that a disk that fills up or a
+    // folder that refuses it leaves no cut-off file behind and says why.
+    const QString pdfFile = m_printer->outputFormat() == QPrinter::PdfFormat
+        ? m_printer->outputFileName()
+        : QString();
+    const std::optional<MemoryFile> pdf = pdfFile.isEmpty() ? std::nullopt : MemoryFile::create();
+    if (!pdfFile.isEmpty()) {
+        if (!pdf)
+            throw PrinterFailure { QStringLiteral("There is not enough memory to make %1.")
+                                       .arg(QDir::toNativeSeparators(pdfFile)) };
+        m_printer->setOutputFileName(pdf->path());
+    }
+    const auto restoreFileName = qScopeGuard([&] {
+        if (pdf)
+            m_printer->setOutputFileName(pdfFile);
+    });
+
     // Where the system cannot make the copies itself, each copy is painted in turn.
     const bool systemCopies = m_printer->supportsMultipleCopies();
     m_printer->setCopyCount(systemCopies ? m_copies : 1);
@@ -122,7 +200,9 @@ void QtPrinter::endDoc()
 
     QPainter painter;
     if (!painter.begin(m_printer.get()))
-        throw PrinterFailure { beginFailure() };
+        throw PrinterFailure { pdf ? QStringLiteral("The file %1 could not be written.")
+                                         .arg(QDir::toNativeSeparators(pdfFile))
+                                   : beginFailure() };
     for (int copy = 0; copy < paintedCopies; ++copy) {
         if (copy > 0)
             m_printer->newPage();
@@ -133,6 +213,16 @@ void QtPrinter::endDoc()
         throw PrinterFailure { QStringLiteral(
             "The printer %1 reported an error; the job may be incomplete.")
                                    .arg(m_printer->printerName()) };
+    if (pdf) {
+        const std::optional<QByteArray> bytes = pdf->contents();
+        if (!bytes)
+            throw PrinterFailure { QStringLiteral("%1 could not be made: %2.")
+                                       .arg(QDir::toNativeSeparators(pdfFile),
+                                           qt_error_string(errno)) };
+        const WriteResult written = writeFileSafely(pdfFile, *bytes);
+        if (!written.ok)
+            throw PrinterFailure { written.error };
+    }
 }
 
 void QtPrinter::paintItems(QPainter& painter, const QList<Item>& items)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -202,6 +203,15 @@ bool QtServices::startProgram(const QString& path)
 QString QtServices::programFolder()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+QString QtServices::stateFolder()
+{
+    // The base directory specification: a relative path is to be ignored.
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/orv-quillet");
 }
 
 void QtServices::endProgram(int exitCode)

@@ -30,6 +30,7 @@ public:
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& path) override;
     QString programFolder() override;
+    QString stateFolder() override;
     void endProgram(int exitCode) override;
     std::optional<int> printDialog() override;
     Printer& printer() override;

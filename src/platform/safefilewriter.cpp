@@ -2,16 +2,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quillet {
@@ -41,6 +41,12 @@ QByteArray nameOf(const QByteArray& path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+bool folderExists(const QByteArray& folder)
+{
+    struct stat status;
+    return ::stat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // What went wrong creating, writing or renaming a file in `folder`, for a person to read.
 QString describe(int error, const QByteArray& file, const QByteArray& folder)
 {
@@ -59,6 +65,11 @@ QString describe(int error, const QByteArray& file, const QByteArray& folder)
             .arg(shown(folder), shown(file));
     case ENOENT:
     case ENOTDIR:
+        // Some file systems (/proc, say) answer this for a folder that exists but takes no files.
+        if (folderExists(folder))
+            return QStringLiteral("The folder %1 does not allow new files, so %2 could not be "
+                                  "written.")
+                .arg(shown(folder), shown(file));
         return QStringLiteral("The folder %1 does not exist.").arg(shown(folder));
     case EISDIR:
         return QStringLiteral("%1 is a folder, not a file.").arg(shown(file));
@@ -144,69 +155,42 @@ QByteArray temporaryStem(const QByteArray& targetName)
     return '.' + targetName.left(200) + '.';
 }
 
-bool namesFile(const QByteArray& path, int fd)
+bool sameFile(const struct stat& one, const struct stat& other)
 {
-    struct stat named;
-    struct stat opened;
-    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &opened) == 0
-        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Removes the temporary files of earlier saves of `targetName` whose program died before it could
-// remove them. A file still locked belongs to a save in progress and stays, and so do copies of an
-// old text, which are the user's to keep.
-void removeAbandonedTemporaries(const QByteArray& folder, const QByteArray& targetName)
-{
-    DIR* listing = ::opendir(folder.constData());
-    if (listing == nullptr)
-        return;
-    const auto closeListing = qScopeGuard([listing] { ::closedir(listing); });
-    const QByteArray stem = temporaryStem(targetName);
-    while (const dirent* entry = ::readdir(listing)) {
-        const QByteArrayView name(entry->d_name);
-        if (!name.startsWith(stem) || !name.endsWith(".tmp"))
-            continue;
-        const QByteArrayView middle = name.sliced(stem.size(), name.size() - stem.size() - 4);
-        const bool madeHere = !middle.isEmpty() && middle.size() <= 13
-            && std::all_of(middle.begin(), middle.end(),
-                [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
-        if (!madeHere)
-            continue;
-        const QByteArray path = folder + '/' + name.toByteArray();
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat status;
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(path, fd))
-            ::unlink(path.constData());
-        ::close(fd);
-    }
-}
-
-// A new file beside the target that nothing else uses; removed again unless it was renamed.
+// A new file beside the target that nothing else uses. Where the file system allows it, the file
+// has no name until it is whole, so a save that dies part way leaves nothing behind. Otherwise it
+// gets a hidden name of its own, which this process removes again unless the file was put into
+// place or kept on purpose: a file is only ever removed by the save that made it.
 class TemporaryFile
 {
 public:
     TemporaryFile() = default;
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
-        close();
-        if (!m_path.isEmpty())
-            ::unlink(m_path.constData());
-    }
+    ~TemporaryFile() { discard(); }
 
-    // `suffix` tells what the file is for: ".tmp" for the new text on its way to replace the
+    // `suffix` tells what a named file is for: ".tmp" for the new text on its way to replace the
     // target, ".old" for a copy of the old text that the user may need should the save not end.
-    bool create(
-        const QByteArray& folder, const QByteArray& targetName, const char* suffix, mode_t mode)
+    bool create(const QByteArray& folder, const QByteArray& targetName, const char* suffix,
+        mode_t mode, bool unnamed)
     {
-        const QByteArray stem = folder + '/' + temporaryStem(targetName);
+        m_stem = folder + '/' + temporaryStem(targetName);
+        m_suffix = suffix;
+        if (unnamed) {
+            const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            if (fd >= 0 && ::fstat(fd, &m_status) == 0) {
+                m_fd = fd;
+                return true;
+            }
+            if (fd >= 0)
+                ::close(fd);
+            // Not every file system has unnamed files; a named one also tells why none can be made.
+        }
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray candidate
-                = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + suffix;
+            const QByteArray candidate = nextName();
             const int fd
                 = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
@@ -214,17 +198,16 @@ public:
                     return false;
                 continue;
             }
-            // The lock says the file is in use for as long as this process lives; a later save
-            // clears the files whose lock died with their program. Another save may have cleared
-            // this one before it was locked, so it counts only if the name still leads to it.
-            // A file system without locks keeps its temporary files from being cleared instead.
-            const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-            if (taken && namesFile(candidate, fd)) {
-                m_fd = fd;
-                m_path = candidate;
-                return true;
+            if (::fstat(fd, &m_status) != 0) {
+                const int error = errno;
+                ::close(fd);
+                ::unlink(candidate.constData());
+                errno = error;
+                return false;
             }
-            ::close(fd);
+            m_fd = fd;
+            m_path = candidate;
+            return true;
         }
         errno = EEXIST;
         return false;
@@ -232,6 +215,32 @@ public:
 
     int fd() const { return m_fd; }
     const QByteArray& path() const { return m_path; }
+
+    // Gives an unnamed file its hidden name beside the target, the step before the rename. The
+    // file is whole by now, so a save that dies between the two leaves the complete new text.
+    bool giveName()
+    {
+        if (!m_path.isEmpty())
+            return true;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate = nextName();
+            bool linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
+                              AT_SYMLINK_FOLLOW)
+                == 0;
+            // Without /proc, only a process allowed to search any folder may link a descriptor.
+            if (!linked && errno == ENOENT)
+                linked = ::linkat(m_fd, "", AT_FDCWD, candidate.constData(), AT_EMPTY_PATH) == 0;
+            if (linked) {
+                m_path = candidate;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        errno = EEXIST;
+        return false;
+    }
 
     bool close()
     {
@@ -242,14 +251,113 @@ public:
         return result == 0;
     }
 
+    // Closes the file and removes its name, but only while the name still leads to this file.
+    void discard()
+    {
+        close();
+        if (m_path.isEmpty())
+            return;
+        struct stat named;
+        if (::lstat(m_path.constData(), &named) == 0 && sameFile(named, m_status))
+            ::unlink(m_path.constData());
+        m_path.clear();
+    }
+
     // Keeps the file: after a successful rename its name belongs to the target, and a copy the
     // user may still need stays.
     void release() { m_path.clear(); }
 
 private:
+    QByteArray nextName() const
+    {
+        return m_stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + m_suffix;
+    }
+
+    QByteArray m_stem;
+    const char* m_suffix = "";
     QByteArray m_path;
+    struct stat m_status
+    {
+    };
     int m_fd = -1;
 };
+
+// The names in a list of extended attributes: each ends with a zero byte.
+QList<QByteArray> attributeNames(const QByteArray& list)
+{
+    QList<QByteArray> names = list.split('\0');
+    names.removeAll(QByteArray());
+    return names;
+}
+
+// The names of the extended attributes that the file (or, with a path, the file it names) has;
+// nothing when the file system keeps none.
+std::optional<QByteArray> attributeList(int fd, const QByteArray& path = {})
+{
+    for (;;) {
+        const ssize_t size = path.isEmpty() ? ::flistxattr(fd, nullptr, 0)
+                                            : ::listxattr(path.constData(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional(QByteArray()) : std::nullopt;
+        QByteArray list(size, Qt::Uninitialized);
+        const ssize_t read = path.isEmpty()
+            ? ::flistxattr(fd, list.data(), list.size())
+            : ::listxattr(path.constData(), list.data(), list.size());
+        if (read >= 0) {
+            list.truncate(read);
+            return list;
+        }
+        if (errno != ERANGE) // ERANGE: the list grew in between
+            return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> attributeValue(const QByteArray& path, const QByteArray& name)
+{
+    for (;;) {
+        const ssize_t size = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t read = ::getxattr(path.constData(), name.constData(), value.data(), size);
+        if (read >= 0) {
+            value.truncate(read);
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// Gives the new file every extended attribute of the file it replaces, which includes its access
+// list and its security label, and none that the original lacks (a folder's default access list,
+// say). False, with errno set, when one cannot be carried over.
+bool carryAttributes(const QByteArray& original, int fd)
+{
+    const std::optional<QByteArray> wanted = attributeList(-1, original);
+    if (!wanted)
+        return false;
+    const QList<QByteArray> names = attributeNames(*wanted);
+    if (const std::optional<QByteArray> present = attributeList(fd)) {
+        for (const QByteArray& name : attributeNames(*present)) {
+            // An attribute the file system gives every file (a label) may refuse to go; a copy
+            // with something extra loses nothing.
+            if (!names.contains(name))
+                ::fremovexattr(fd, name.constData());
+        }
+    }
+    for (const QByteArray& name : names) {
+        const std::optional<QByteArray> value = attributeValue(original, name);
+        if (!value) {
+            if (errno == ENODATA) // removed in the meantime
+                continue;
+            return false;
+        }
+        if (::fsetxattr(fd, name.constData(), value->constData(), value->size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
 
 bool syncFolder(const QByteArray& folder)
 {
@@ -329,7 +437,7 @@ WriteResult rewriteInPlace(
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
 
     TemporaryFile backup;
-    if (!backup.create(folder, name, ".old", 0600))
+    if (!backup.create(folder, name, ".old", 0600, false))
         return failure(describe(errno, file, folder));
     if (!copyOver(fd, backup.fd()))
         return failure(describe(errno, file, folder));
@@ -387,9 +495,8 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
 
     // A new file gets 0666 less the umask (and any default ACL) from the kernel itself; the copy
     // of an existing file stays private until it has the original's mode.
-    removeAbandonedTemporaries(folder, name);
     TemporaryFile temporary;
-    if (!temporary.create(folder, name, ".tmp", exists ? 0600 : 0666))
+    if (!temporary.create(folder, name, ".tmp", exists ? 0600 : 0666, true))
         return failure(describe(errno, file, folder));
 
     if (!writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0)
@@ -408,11 +515,26 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
             return owned;
         if (::fchmod(temporary.fd(), target.st_mode & 07777) != 0)
             return failure(describe(errno, file, folder));
+        // An attribute that a new file may not have (a security label the user may not set)
+        // stays with the original inode, which is then rewritten in place instead.
+        if (!carryAttributes(file, temporary.fd())) {
+            temporary.discard();
+            return rewriteInPlace(file, folder, name, bytes);
+        }
     }
+    if (!temporary.giveName())
+        return failure(describe(errno, file, folder));
     if (!temporary.close())
         return failure(describe(errno, file, folder));
-    if (::rename(temporary.path().constData(), file.constData()) != 0)
+    if (::rename(temporary.path().constData(), file.constData()) != 0) {
+        // A file mounted onto another (as containers get theirs) cannot be replaced, only
+        // written; the whole new text has reached the disk beside it by now.
+        if (exists && (errno == EBUSY || errno == EXDEV)) {
+            temporary.discard();
+            return rewriteInPlace(file, folder, name, bytes);
+        }
         return failure(describe(errno, file, folder));
+    }
     temporary.release();
 
     if (!syncFolder(folder))

@@ -66,6 +66,9 @@ public:
 
     // The folder that holds the program (its settings folder lies inside it).
     virtual QString programFolder() = 0;
+    // The user's folder for what the program keeps between runs (the recovery copy of unsaved
+    // text); empty when there is none.
+    virtual QString stateFolder() = 0;
 
     // Ends the program at once.
     virtual void endProgram(int exitCode) = 0;

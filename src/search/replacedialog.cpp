@@ -9,6 +9,7 @@
 #include "textboxdocument.h"
 
 #include "mainwindow/quillet.h"
+#include "platform/memoryroom.h"
 #include "platform/services.h"
 #include "platform/textbox.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <new>
 
 namespace quillet {
 
@@ -136,9 +138,22 @@ void ReplaceDialog::Replace_All_Click()
         return;
     Quillet& window = m_search.window();
     TextBoxDocument document(window.Text1());
-    const ReplaceAllPlan plan = planReplaceAll(document.text(), m_text1->text(), m_text2->text(),
-        m_check1->isChecked() ? CaseMatching::MatchCase : CaseMatching::IgnoreCase);
-    applyReplaceAll(document, window.state(), plan);
+    // The whole replacement is worked out before the document changes: running out of memory on
+    // the way leaves it as it was.
+    try {
+        const ReplaceAllPlan plan
+            = planReplaceAll(document.text(), m_text1->text(), m_text2->text(),
+                m_check1->isChecked() ? CaseMatching::MatchCase : CaseMatching::IgnoreCase);
+        if (!memoryRoomFor(plan.replacedSpan.size() * TextBoxBytesPerCharacter)) {
+            window.services().messageBox(
+                notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
+            return;
+        }
+        applyReplaceAll(document, window.state(), plan);
+    } catch (const std::bad_alloc&) {
+        window.services().messageBox(
+            notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
+    }
 }
 
 void ReplaceDialog::Cancel_Click()

@@ -10,6 +10,8 @@
 #include "statusbar/statusbarcommands.h"
 
 #include <QAction>
+#include <QList>
+#include <QTextBoundaryFinder>
 
 namespace quillet {
 
@@ -85,13 +87,20 @@ QString asSettingsField(const QString& value)
 
 void applyPanelString(Quillet& window, const QString& flags)
 {
-    if (flags.size() != PanelStringLength)
+    // Characters as a reader counts them: an accented letter or an emoji is one, however many
+    // UTF-16 units it takes.
+    QList<qsizetype> starts;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, flags);
+    for (qsizetype at = characters.toNextBoundary(); at > 0; at = characters.toNextBoundary())
+        starts.append(at);
+    if (starts.size() != PanelStringLength)
         return;
+    starts.prepend(0);
     ScratchText& scratch = window.Text2();
     scratch.setText(flags);
     for (int position = 0; position < PanelStringLength; ++position) {
-        scratch.setSelStart(position);
-        scratch.setSelLength(1);
+        scratch.setSelStart(starts[position]);
+        scratch.setSelLength(starts[position + 1] - starts[position]);
         if (scratch.selText() == u'0')
             window.StatusBar1().panel(position + FirstPanelInString).setVisible(false);
     }

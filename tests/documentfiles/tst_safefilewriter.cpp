@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +30,7 @@ private slots:
     void symbolicLinkStaysALinkAndItsTargetIsWritten();
     void hardLinksKeepSharingTheText();
     void anotherUsersFileKeepsItsOwner();
-    void temporaryFilesOfDeadSavesAreCleared();
+    void filesItDidNotMakeStay();
     void refusedWriteLeavesTheFileIntact_data();
     void refusedWriteLeavesTheFileIntact();
     void unusablePathIsReported_data();
@@ -186,28 +185,27 @@ void TestSafeFileWriter::hardLinksKeepSharingTheText()
     QCOMPARE(contents(path("one.txt")), oldText);
 }
 
-// What a program killed during a save leaves, beside what must stay: a save still running (its file
-// locked), a copy of an old text, and files that only look alike.
-void TestSafeFileWriter::temporaryFilesOfDeadSavesAreCleared()
+// Files beside the document whose names look like a save's temporary files belong to someone
+// else as far as the writer can tell, whether or not a program holds them open.
+void TestSafeFileWriter::filesItDidNotMakeStay()
 {
     put(path("doc.txt"), oldText);
-    const QStringList abandoned { ".doc.txt.1ub0ion39lp1i.tmp", ".doc.txt.0.tmp" };
-    const QStringList kept { ".doc.txt.3k2j1h.old", ".doc.txt.5x.tmp", ".doc.txt.other.tmp.txt",
-        ".doc.txt.UPPER.tmp", ".doc.txt2.9a.tmp", "doc.txt.4f.tmp" };
-    for (const QString& name : abandoned + kept)
+    const QStringList others { ".doc.txt.1ub0ion39lp1i.tmp", ".doc.txt.0.tmp",
+        ".doc.txt.3k2j1h.old", ".doc.txt.backup.tmp", ".doc.txt.other.tmp.txt", "doc.txt.4f.tmp" };
+    for (const QString& name : others)
         put(path(name), "left behind");
-    const int inUse = ::open(QFile::encodeName(path(".doc.txt.5x.tmp")).constData(), O_RDONLY);
-    QVERIFY(inUse >= 0);
-    const auto closeInUse = qScopeGuard([inUse] { ::close(inUse); });
-    QCOMPARE(::flock(inUse, LOCK_EX | LOCK_NB), 0);
 
-    const WriteResult result = writeFileSafely(path("doc.txt"), newText);
-    QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(contents(path("doc.txt")), newText);
-    QStringList expected = kept;
+    for (const QByteArray& text : { newText, oldText }) {
+        const WriteResult result = writeFileSafely(path("doc.txt"), text);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(contents(path("doc.txt")), text);
+    }
+    QStringList expected = others;
     expected.append(QStringLiteral("doc.txt"));
     expected.sort();
     QCOMPARE(namesIn(m_dir->path()), expected);
+    for (const QString& name : others)
+        QCOMPARE(contents(path(name)), QByteArray("left behind"));
 }
 
 void TestSafeFileWriter::anotherUsersFileKeepsItsOwner()

@@ -84,7 +84,7 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
     childEnvironment.insert(QStringLiteral("TMPDIR"), childTemporaries.path());
 
     int runs = 0;
-    int killsInsideASave = 0; // the save's temporary file was still there
+    int killsInsideASave = 0; // the save had started and not reported its end
     int saves = 0;
     int mixesWithTheOldTextKept = 0;
     double saveMs = 30; // a guess, refined from what the program reports
@@ -98,6 +98,7 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
         // The first or second save, at any moment from its start to a little past its end.
         const int savesBeforeKill = static_cast<int>(random.bounded(2));
         int started = 0;
+        int ended = 0;
         while (started <= savesBeforeKill) {
             if (!program.canReadLine()) {
                 QVERIFY2(program.waitForReadyRead(60000),
@@ -109,6 +110,7 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
                 ++started;
             } else if (line.startsWith("saved ")) {
                 ++saves;
+                ++ended;
                 saveMs = (saveMs * 3 + line.mid(6).toDouble()) / 4;
             }
         }
@@ -117,12 +119,16 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
         QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGKILL), 0);
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
-        saves += static_cast<int>(program.readAllStandardOutput().count("saved "));
+        const int endedAfter = static_cast<int>(program.readAllStandardOutput().count("saved "));
+        saves += endedAfter;
+        if (ended + endedAfter < started)
+            ++killsInsideASave;
 
         QByteArray now = contents(document);
         QByteArray kept; // a copy of the old text left beside the file
-        // A kill inside a save leaves its temporary file (the new text on its way, or the copy of
-        // the old text kept while a hard-linked file is rewritten); nothing else may appear.
+        // A hard-linked file killed while it is rewritten leaves the copy of its old text beside
+        // it. An ordinary file's new text has no name until it is whole, so at most a kill
+        // between naming it and renaming it leaves that whole text; nothing else may appear.
         const QStringList names
             = QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -131,9 +137,12 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
                 continue;
             QVERIFY2(name.startsWith(u".doc.txt.") && name.endsWith(hardLinked ? u".old" : u".tmp"),
                 qPrintable(name));
-            ++killsInsideASave;
             if (hardLinked)
                 kept = contents(dir.filePath(name));
+            else
+                QVERIFY2(
+                    contents(dir.filePath(name)) == first || contents(dir.filePath(name)) == second,
+                    qPrintable(describe(contents(dir.filePath(name)))));
             QVERIFY(QFile::remove(dir.filePath(name)));
         }
         if (hardLinked && now != first && now != second) {

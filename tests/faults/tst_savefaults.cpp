@@ -5,16 +5,22 @@
 #include "support/systemfaults.h"
 
 #include "mainwindow/quillet.h"
+#include "platform/qtprinter.h"
 #include "platform/textbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QPrinter>
 #include <QScopeGuard>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace quillet;
@@ -42,6 +48,30 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// An access list in the form the kernel stores it: the owner, group and others from the mode,
+// plus one entry that lets the given user read and write, and the mask that entry needs.
+QByteArray accessListLettingWrite(uid_t user)
+{
+    const auto entry = [](quint16 tag, quint16 permissions, quint32 id) {
+        QByteArray bytes;
+        bytes.append(reinterpret_cast<const char*>(&tag), 2);
+        bytes.append(reinterpret_cast<const char*>(&permissions), 2);
+        bytes.append(reinterpret_cast<const char*>(&id), 4);
+        return bytes;
+    };
+    const quint32 version = 2;
+    const quint32 none = 0xFFFFFFFF;
+    return QByteArray(reinterpret_cast<const char*>(&version), 4) + entry(0x01, 6, none)
+        + entry(0x02, 6, user) + entry(0x04, 4, none) + entry(0x10, 6, none) + entry(0x20, 4, none);
+}
+
+QByteArray attribute(const QString& path, const char* name)
+{
+    char value[1024];
+    const ssize_t size = ::getxattr(native(path).constData(), name, value, sizeof value);
+    return size < 0 ? QByteArray("(none)") : QByteArray(value, size);
 }
 
 struct stat statusOf(const QString& path)
@@ -107,6 +137,10 @@ private slots:
     void refusedSave();
     void savedFileKeepsWhatItIs_data();
     void savedFileKeepsWhatItIs();
+    void folderThatTakesNoFilesIsNamedAsTheCause();
+    void windows1252DocumentCanBeSavedAsUtf8_data();
+    void windows1252DocumentCanBeSavedAsUtf8();
+    void pdfOntoAFullDiskIsReportedAndLeavesNoPart();
 };
 
 void SaveFaultsTest::fullDisk_data()
@@ -270,6 +304,9 @@ void SaveFaultsTest::savedFileKeepsWhatItIs_data()
     QTest::newRow("unusual mode is kept") << "mode";
     QTest::newRow("hard link: both names see the new text") << "hard link";
     QTest::newRow("another user's file saved by root keeps its owner") << "owner";
+    QTest::newRow("access list and user attribute are carried over") << "attributes";
+    QTest::newRow("a file bind-mounted onto it is rewritten in place") << "bind mount";
+    QTest::newRow("look-alike temporary names beside it stay") << "look-alikes";
 }
 
 void SaveFaultsTest::savedFileKeepsWhatItIs()
@@ -277,6 +314,8 @@ void SaveFaultsTest::savedFileKeepsWhatItIs()
     QFETCH(QString, kind);
     if (kind == u"owner" && ::geteuid() != 0)
         QSKIP("Only root can give a file to another user");
+    if (kind == u"bind mount" && ::geteuid() != 0)
+        QSKIP("Only root can bind-mount a file");
 
     ProgramFixture fixture;
     QVERIFY(fixture.start());
@@ -294,6 +333,40 @@ void SaveFaultsTest::savedFileKeepsWhatItIs()
         QCOMPARE(::link(native(target).constData(), native(other).constData()), 0);
     } else if (kind == u"owner") {
         QCOMPARE(::chown(native(target).constData(), nobodyUser(), nobodyUser()), 0);
+    }
+    QStringList lookAlikes;
+    if (kind == u"look-alikes") {
+        // Names a user or another program may give its own files beside the document.
+        lookAlikes = QStringList { ".target.txt.backup.tmp", ".target.txt.v2.tmp",
+            ".target.txt.old.tmp", ".target.txt.0.tmp", ".target.txt.3k2j1h.old" };
+        for (const QString& name : std::as_const(lookAlikes))
+            put(dir.filePath(QStringLiteral("sub/") + name), "kept");
+    }
+    const QByteArray accessList = accessListLettingWrite(nobodyUser());
+    if (kind == u"attributes") {
+        // Lets the user the access list names reach the file when the suite runs as root.
+        QCOMPARE(::chmod(native(fixture.folder()).constData(), 0755), 0);
+        const QByteArray path = native(target);
+        if (::setxattr(path.constData(), "user.origin", "scanner", 7, 0) != 0)
+            QSKIP("This file system keeps no user attributes");
+        if (::setxattr(path.constData(), "system.posix_acl_access", accessList.constData(),
+                accessList.size(), 0)
+            != 0)
+            QSKIP("This file system keeps no access lists");
+    }
+    const QString mountSource = dir.filePath(QStringLiteral("source.txt"));
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(native(target).constData(), MNT_DETACH);
+    });
+    if (kind == u"bind mount") {
+        put(mountSource, OldFile, 0640);
+        mounted = ::mount(native(mountSource).constData(), native(target).constData(), nullptr,
+                      MS_BIND, nullptr)
+            == 0;
+        if (!mounted)
+            QSKIP("Could not bind-mount a file here");
     }
     const struct stat before = statusOf(target);
 
@@ -318,8 +391,152 @@ void SaveFaultsTest::savedFileKeepsWhatItIs()
     } else if (kind == u"hard link") {
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(contents(other), saved);
+    } else if (kind == u"attributes") {
+        QCOMPARE(attribute(target, "user.origin"), QByteArray("scanner"));
+        QCOMPARE(attribute(target, "system.posix_acl_access"), accessList);
+        const OrdinaryUser user;
+        if (user.isOrdinary())
+            QCOMPARE(::faccessat(AT_FDCWD, native(target).constData(), W_OK, AT_EACCESS), 0);
+    } else if (kind == u"bind mount") {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(contents(mountSource), saved);
     }
-    QCOMPARE(namesIn(dir.filePath(QStringLiteral("sub"))), QStringList { "target.txt" });
+    QStringList names = lookAlikes;
+    names.append(QStringLiteral("target.txt"));
+    names.sort();
+    QCOMPARE(namesIn(dir.filePath(QStringLiteral("sub"))), names);
+    for (const QString& name : std::as_const(lookAlikes))
+        QCOMPARE(contents(dir.filePath(QStringLiteral("sub/") + name)), QByteArray("kept"));
+}
+
+// /proc exists but makes no files: the message says so rather than that the folder is missing.
+void SaveFaultsTest::folderThatTakesNoFilesIsNamedAsTheCause()
+{
+    if (!QFileInfo(QStringLiteral("/proc/self")).isDir())
+        QSKIP("There is no /proc here to refuse new files");
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    window.Text1().setText(Edited);
+    const DocumentSnapshot before = DocumentSnapshot::of(window);
+
+    fixture.services.fileAnswers.enqueue(QStringLiteral("/proc/doc.txt"));
+    trigger(window.menus().Save_As);
+
+    checkErrorShown(fixture.services,
+        QStringLiteral("The folder /proc does not allow new files, so /proc/doc.txt could not be "
+                       "written."));
+    QCOMPARE(DocumentSnapshot::of(window), before);
+    checkSaveElsewhereWorks(fixture);
+}
+
+void SaveFaultsTest::windows1252DocumentCanBeSavedAsUtf8_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("yes");
+
+    QTest::newRow("Save, Yes: saved as UTF-8") << "Save" << true;
+    QTest::newRow("Save, No: nothing written") << "Save" << false;
+    QTest::newRow("Save As, Yes: saved as UTF-8") << "Save As" << true;
+    QTest::newRow("Save As, No: nothing written") << "Save As" << false;
+}
+
+void SaveFaultsTest::windows1252DocumentCanBeSavedAsUtf8()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, yes);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QByteArray old = "caf\xE9 au lait\r\n";
+    const QString file = fixture.writeFile(QStringLiteral("menu.txt"), old);
+    open(fixture, file);
+    QCOMPARE(window.Text1().text(), QStringLiteral("caf\u00e9 au lait"));
+    // A character outside the code page, committed by an input method as Japanese is typed.
+    QTest::keyClick(&window.Text1(), Qt::Key_End);
+    QTest::keyClicks(&window.Text1(), QStringLiteral(" 14"));
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("\u6642"));
+    QApplication::sendEvent(&window.Text1(), &typed);
+    const DocumentSnapshot before = DocumentSnapshot::of(window);
+    const QString target = command == u"Save" ? file : fixture.folder() + QStringLiteral("/as.txt");
+
+    fixture.services.messageAnswers.enqueue(yes ? MessageResult::Yes : MessageResult::No);
+    if (command == u"Save") {
+        trigger(window.menus().Save);
+    } else {
+        fixture.services.fileAnswers.enqueue(target);
+        trigger(window.menus().Save_As);
+    }
+
+    QCOMPARE(fixture.services.messages.size(), 1);
+    const FakeServices::Message& asked = fixture.services.messages.first();
+    QCOMPARE(asked.text,
+        QStringLiteral("The character \u201c\u6642\u201d (U+6642) cannot be stored in the "
+                       "Windows-1252 code page. Do you want to save the document as UTF-8 "
+                       "instead?"));
+    QCOMPARE(asked.buttons, int(MessageButtons::YesNo | MessageButtons::Question));
+    if (!yes) {
+        QCOMPARE(DocumentSnapshot::of(window), before);
+        QCOMPARE(contents(file), old);
+        QVERIFY(!QFileInfo::exists(fixture.folder() + QStringLiteral("/as.txt")));
+        return;
+    }
+    const QString saved = QStringLiteral("caf\u00e9 au lait 14\u6642\r\n");
+    QCOMPARE(contents(target), saved.toUtf8());
+    QVERIFY(!window.state().Dirty);
+    QCOMPARE(window.state().FileName, target);
+
+    // The document stays UTF-8: the next save asks nothing and writes UTF-8 again.
+    QTest::keyClicks(&window.Text1(), QStringLiteral("!"));
+    trigger(window.menus().Save);
+    QCOMPARE(fixture.services.messages.size(), 1);
+    QCOMPARE(contents(target), QString(saved).insert(saved.size() - 2, u'!').toUtf8());
+}
+
+void SaveFaultsTest::pdfOntoAFullDiskIsReportedAndLeavesNoPart()
+{
+    if (::geteuid() != 0)
+        QSKIP("A full disk is made by mounting a 64 KiB tmpfs, which needs root");
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    const QString folder = QDir(fixture.folder()).filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkdir(folder));
+    const SmallDisk disk(folder);
+    if (!disk.isMounted())
+        QSKIP("Could not mount a 64 KiB tmpfs to fill, so a full disk cannot be made here");
+    const QString earlier = folder + QStringLiteral("/earlier.pdf");
+    put(earlier, "an earlier print");
+
+    QtPrinter printer;
+    printer.device().setOutputFormat(QPrinter::PdfFormat);
+    fixture.services.realPrinter = &printer;
+    QStringList lines;
+    for (int number = 0; number < 4000; ++number)
+        lines << QStringLiteral("Line %1 of a document too large for the disk").arg(number);
+    fixture.window().Text1().setText(lines.join(QStringLiteral("\r\n")));
+
+    for (const QString& name : { QStringLiteral("new.pdf"), QStringLiteral("earlier.pdf") }) {
+        fixture.services.messages.clear();
+        printer.device().setOutputFileName(folder + u'/' + name);
+        fixture.services.printAnswers.enqueue(1);
+        trigger(fixture.window().menus().Print1);
+        checkErrorShown(fixture.services,
+            QStringLiteral("The disk is full: %1 could not be written.").arg(folder + u'/' + name));
+        QCOMPARE(namesIn(folder), QStringList { "earlier.pdf" });
+        QCOMPARE(contents(earlier), QByteArray("an earlier print"));
+    }
+
+    // The same print where there is room.
+    fixture.services.messages.clear();
+    const QString roomy = QDir(fixture.folder()).filePath(QStringLiteral("roomy.pdf"));
+    printer.device().setOutputFileName(roomy);
+    fixture.services.printAnswers.enqueue(1);
+    trigger(fixture.window().menus().Print1);
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QVERIFY(contents(roomy).startsWith("%PDF-"));
+    QVERIFY2(
+        QFileInfo(roomy).size() > 64 * 1024, qPrintable(QString::number(QFileInfo(roomy).size())));
 }
 
 QTEST_MAIN(SaveFaultsTest)

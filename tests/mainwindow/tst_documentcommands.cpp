@@ -329,9 +329,12 @@ void DocumentCommandsTest::textTheFileEncodingCannotHoldIsNeverSaved()
     QCOMPARE(window.Text1().text(), QStringLiteral("caf\u00E9"));
     window.Text1().setSelStart(4);
     window.Text1().setSelText(QStringLiteral("\u0141"));
+    // Declining to save it as UTF-8 instead writes nothing.
+    fixture.services.messageAnswers.enqueue(MessageResult::No);
     trigger(window.menus().Save);
-    QCOMPARE(fixture.services.messages.last().title, QStringLiteral("Error"));
+    QCOMPARE(fixture.services.messages.last().title, QStringLiteral("Save"));
     QVERIFY(fixture.services.messages.last().text.contains(QStringLiteral("U+0141")));
+    QVERIFY(fixture.services.messages.last().text.contains(QStringLiteral("UTF-8")));
     QCOMPARE(fixture.readFile(path), QByteArray("caf\xE9\r\n"));
     QVERIFY(window.state().Dirty);
 }

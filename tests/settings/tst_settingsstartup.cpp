@@ -298,6 +298,13 @@ void SettingsStartupTest::panelString_data()
     QTest::newRow("blanks around it") << QByteArray("  111000 \r\n") << "1111000";
     QTest::newRow("empty line") << QByteArray("\r\n") << "1111111";
     QTest::newRow("no line break") << QByteArray("011111") << "1011111";
+    // Six UTF-16 units but five characters: an emoji takes two units.
+    QTest::newRow("emoji counts as one character")
+        << QString::fromUtf8("1\u00e910\U0001F600\r\n").toUtf8() << "1111111";
+    QTest::newRow("six characters, one of them an emoji")
+        << QString::fromUtf8("\U0001F6000110x\r\n").toUtf8() << "1101101";
+    QTest::newRow("letter with a combining accent counts as one character")
+        << QString::fromUtf8("0e\u030110x1\r\n").toUtf8() << "1011011";
 }
 
 void SettingsStartupTest::panelString()

@@ -75,6 +75,7 @@ public:
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& path) override;
     QString programFolder() override { return folder; }
+    QString stateFolder() override { return state; }
     void endProgram(int exitCode) override;
     std::optional<int> printDialog() override;
     Printer& printer() override { return realPrinter ? *realPrinter : fakePrinter; }
@@ -104,6 +105,8 @@ public:
     QDateTime clock { QDate(2026, 3, 14), QTime(15, 9, 26) };
     QString clipboard;
     QString folder;
+    // Empty keeps no recovery copy; the program fixture sets it inside its own folder.
+    QString state;
     FakeLockKeys locks;
 };
 

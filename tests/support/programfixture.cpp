@@ -11,6 +11,7 @@ namespace quillet {
 ProgramFixture::ProgramFixture()
 {
     services.folder = m_folder.path();
+    services.state = QDir(m_folder.path()).filePath(QStringLiteral("state"));
     const QDir defaults(QStringLiteral(QUILLET_DEFAULT_APPFILES));
     QDir(m_folder.path()).mkdir(QStringLiteral("AppFiles"));
     for (const QString& name : defaults.entryList(QDir::Files))

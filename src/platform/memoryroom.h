@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace quillet {
+
+// Whether `bytes` more memory can be had now. Where the program's memory is limited (a limit on
+// its address space, or a machine without room to spare), a command that needs more is refused
+// before it changes anything, instead of running out half way.
+bool memoryRoomFor(qint64 bytes);
+
+// What the document's text box takes, beyond the text itself, for each character it is given: its
+// own copy in the form it shows and the layout of that copy, with room to spare.
+constexpr qint64 TextBoxBytesPerCharacter = 8;
+
+// What a command that ran out of memory tells the user; the document and the file stay as they
+// were.
+QString notEnoughMemoryMessage();
+
+} // namespace quillet

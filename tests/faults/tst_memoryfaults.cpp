@@ -1,0 +1,54 @@
+// Commands that bring a large text into memory, run where it does not fit: each either succeeds
+// or says that there was not enough memory, and the document, the file and the program stay.
+#include <QProcess>
+#include <QTest>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLET_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLET_ADDRESS_SANITIZER
+#endif
+#endif
+
+class MemoryFaultsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandThatDoesNotFitLeavesEverything_data();
+    void commandThatDoesNotFitLeavesEverything();
+};
+
+void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* command : { "Open", "Save", "Save As", "Paste", "Undo", "Delete" })
+        QTest::newRow(command) << QString::fromLatin1(command);
+    QTest::newRow("Typing over everything selected") << QStringLiteral("Typing");
+}
+
+void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything()
+{
+    QFETCH(QString, command);
+#if defined(QUILLET_ADDRESS_SANITIZER)
+    QSKIP("The address sanitizer reserves more address space than any limit would leave");
+#endif
+    QProcess program;
+    program.start(QStringLiteral(QUILLET_MEMORYLIMIT), { command });
+    QVERIFY(program.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+        qPrintable(output + errors));
+
+    const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(QStringLiteral("message ")),
+        QStringList { "message Error|There is not enough memory to complete this command. The "
+                      "document and its file were left as they were." });
+    QVERIFY2(lines.contains(u"document unchanged"), qPrintable(output));
+    QVERIFY2(lines.contains(u"file unchanged"), qPrintable(output));
+    QVERIFY2(lines.contains(u"other file absent"), qPrintable(output));
+}
+
+QTEST_GUILESS_MAIN(MemoryFaultsTest)
+#include "tst_memoryfaults.moc"
