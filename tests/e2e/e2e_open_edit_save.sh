@@ -13,12 +13,7 @@ e2e_wait_window "Orv Quillet - New Text Document"
 main=$E2E_WINDOW
 e2e_focus "$main"
 e2e_key ctrl+o
-e2e_wait_window "Open"
-e2e_focus "$E2E_WINDOW"
-e2e_key ctrl+a
-e2e_type "$document"
-e2e_key Return
-e2e_wait_no_window "Open"
+e2e_answer_file_dialog "Open" "$document"
 
 e2e_wait_window "Orv Quillet - $document"
 e2e_focus "$main"

@@ -34,12 +34,7 @@ e2e_wait_no_window "Recover"
 e2e_wait_window "Orv Quillet - New Text Document"
 e2e_focus "$E2E_WINDOW"
 e2e_key ctrl+s
-e2e_wait_window "Save As"
-e2e_focus "$E2E_WINDOW"
-e2e_key ctrl+a
-e2e_type "$target"
-e2e_key Return
-e2e_wait_no_window "Save As"
+e2e_answer_file_dialog "Save As" "$target"
 e2e_wait_window "Orv Quillet - $target"
 e2e_expect_bytes "$target" 'typed before the logout\r\n'
 # shellcheck disable=SC2012

@@ -18,12 +18,7 @@ e2e_type "line two"
 e2e_key ctrl+s
 
 # A new document has no file yet, so Save asks for a name; the name box offers "*.txt".
-e2e_wait_window "Save As"
-e2e_focus "$E2E_WINDOW"
-e2e_key ctrl+a
-e2e_type "$target"
-e2e_key Return
-e2e_wait_no_window "Save As"
+e2e_answer_file_dialog "Save As" "$target"
 
 e2e_wait_window "Orv Quillet - $target"
 e2e_expect_bytes "$target" 'line one\r\nline two\r\n'

@@ -168,6 +168,18 @@ e2e_wait_window()
     done
 }
 
+# e2e_answer_file_dialog TITLE PATH: waits for the file dialog titled TITLE, types PATH into its
+# file-name box and accepts it.
+e2e_answer_file_dialog()
+{
+    e2e_wait_window "$1"
+    e2e_focus "$E2E_WINDOW"
+    e2e_key ctrl+a
+    e2e_type "$2"
+    e2e_key Return
+    e2e_wait_no_window "$1"
+}
+
 # e2e_wait_no_window TITLE: waits until no visible window has that title.
 e2e_wait_no_window()
 {
