@@ -22,8 +22,6 @@ QString firstLocalFile(const QMimeData* data)
 // to move it, which would let that program delete its own copy.
 bool takeAsCopy(QDropEvent* drop)
 {
-    if (firstLocalFile(drop->mimeData()).isEmpty())
-        return false;
     if (drop->possibleActions() & Qt::CopyAction)
         drop->setDropAction(Qt::CopyAction);
     else if (drop->possibleActions() & Qt::LinkAction)
@@ -49,17 +47,18 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        drag->setAccepted(takeAsCopy(drag));
+        drag->setAccepted(!firstLocalFile(drag->mimeData()).isEmpty() && takeAsCopy(drag));
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!takeAsCopy(drop)) {
+        // Read once: each reading of a drop from another program asks that program again.
+        const QString path = firstLocalFile(drop->mimeData());
+        if (path.isEmpty() || !takeAsCopy(drop)) {
             drop->ignore();
             return true;
         }
         drop->accept();
-        const QString path = firstLocalFile(drop->mimeData());
         // The dragging program waits until the drop returns: the save-changes prompt and any
         // error message come after that, not inside it.
         QMetaObject::invokeMethod(

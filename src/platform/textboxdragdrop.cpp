@@ -157,11 +157,13 @@ void TextBox::dropEvent(QDropEvent* event)
     // The widget's drop marker goes, as when the drag leaves.
     QDragLeaveEvent leave;
     QPlainTextEdit::dragLeaveEvent(&leave);
-    if (!canInsertFromMimeData(event->mimeData())) {
+    // Read once: each reading of a drop from another program asks that program again.
+    const QMimeData* data = event->mimeData();
+    const QString text = data && !carriesFiles(*data) ? documentTextOf(*data) : QString();
+    if (text.isEmpty()) {
         event->ignore();
         return;
     }
-    const QString text = documentTextOf(*event->mimeData());
     const qsizetype at = toTextOffset(cursorForPosition(event->position().toPoint()).position());
     const Qt::DropAction action
         = event->dropAction() == Qt::MoveAction && m_outgoingDrag ? Qt::MoveAction : Qt::CopyAction;

@@ -9,6 +9,10 @@ drag_to()
 {
     local x=$1 y=$2 step tries=0
     shift 2
+    if [ -n "${E2E_PREVIOUS_DRAG_SOURCE:-}" ]; then
+        kill "$E2E_PREVIOUS_DRAG_SOURCE" 2>/dev/null
+        wait "$E2E_PREVIOUS_DRAG_SOURCE" 2>/dev/null
+    fi
     "$E2E_DRAG_SOURCE" "$@" >"$E2E_WORK/source.log" 2>&1 &
     local source_pid=$!
     e2e_wait_window "Drag Source"
@@ -26,6 +30,7 @@ drag_to()
         tries=$((tries + 1))
     done
     E2E_DROP=$(grep '^drop action' "$E2E_WORK/source.log")
-    kill "$source_pid" 2>/dev/null
-    wait "$source_pid" 2>/dev/null
+    # The source reports the drop as soon as it has sent it, but the target fetches the dragged
+    # data from it afterwards: the source stays until the next drag, or until its X server ends.
+    E2E_PREVIOUS_DRAG_SOURCE=$source_pid
 }
