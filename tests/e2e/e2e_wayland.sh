@@ -16,9 +16,8 @@ for tool in weston Xwayland; do
     command -v "$tool" >/dev/null || { e2e_log "skipped: $tool is not installed"; exit 77; }
 done
 e2e_setup "$1" "$2"
-host_display=$DISPLAY
 weston_pid=""
-trap 'status=$?; [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null; export DISPLAY=$host_display; (exit $status); e2e_cleanup' EXIT
+trap 'status=$?; [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null; (exit $status); e2e_cleanup' EXIT
 
 # start_compositor BACKEND NAME: starts weston with XWayland on a Wayland socket of that name and
 # puts the X display it offers in WESTON_X_DISPLAY.
@@ -27,7 +26,7 @@ start_compositor()
     local backend=$1 name=$2 log="$E2E_WORK/weston-$2.log" tries=0
     # X servers keep their sockets here; a machine that never ran one may not have the folder.
     mkdir -p /tmp/.X11-unix 2>/dev/null && chmod 1777 /tmp/.X11-unix 2>/dev/null
-    DISPLAY=$host_display weston --backend="$backend" --use-pixman --xwayland --socket="$name" \
+    weston --backend="$backend" --use-pixman --xwayland --socket="$name" \
         --width=1200 --height=960 --idle-time=0 >"$log" 2>&1 &
     weston_pid=$!
     WESTON_X_DISPLAY=""
@@ -52,20 +51,30 @@ stop_compositor()
 # message of its own, which has to arrive before the key does.
 chord()
 {
-    DISPLAY=$host_display xdotool keydown "$1" sleep 0.2 key "$2" sleep 0.2 keyup "$1" \
-        || e2e_fail "xdotool chord $1 $2"
+    xdotool keydown "$1" sleep 0.2 key "$2" sleep 0.2 keyup "$1" || e2e_fail "xdotool chord $1 $2"
+}
+
+# on_x_display TITLE: waits for a window of that title on the compositor's X display and until the
+# compositor has given it the keyboard.
+on_x_display()
+{
+    local tries=0
+    DISPLAY=$WESTON_X_DISPLAY e2e_wait_window "$1"
+    until [ "$(DISPLAY=$WESTON_X_DISPLAY xdotool getwindowfocus 2>/dev/null)" = "$E2E_WINDOW" ]; do
+        [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "the window \"$1\" never had the keyboard"
+        sleep 0.1
+        tries=$((tries + 1))
+    done
 }
 
 # The headless compositor: the window shows on its X display.
 start_compositor headless-backend.so wayland-quillet-headless
 e2e_log "headless compositor, X display $WESTON_X_DISPLAY"
-DISPLAY=$WESTON_X_DISPLAY
-e2e_start
-e2e_wait_window "Orv Quillet - New Text Document"
+DISPLAY=$WESTON_X_DISPLAY e2e_start
+DISPLAY=$WESTON_X_DISPLAY e2e_wait_window "Orv Quillet - New Text Document"
 kill "$E2E_PROGRAM_PID"
 wait "$E2E_PROGRAM_PID" 2>/dev/null
 E2E_PROGRAM_PID=""
-DISPLAY=$host_display
 stop_compositor
 
 # The nested compositor, whose window on the virtual X server takes the keys.
@@ -78,23 +87,21 @@ compositor=$(grep -o 'x11 output [0-9x]*, window id [0-9]*' "$E2E_WORK/weston-wa
 # The session's own choice: the X display. Typed text, then File > Exit: Yes to the prompt saves
 # it through the Save As dialog, and the program ends.
 target="$E2E_FILES/through-x.txt"
-DISPLAY=$WESTON_X_DISPLAY
-e2e_start
-e2e_wait_window "Orv Quillet - New Text Document"
-DISPLAY=$host_display e2e_focus "$compositor"
-DISPLAY=$host_display e2e_type "through the X display"
+DISPLAY=$WESTON_X_DISPLAY e2e_start
+e2e_focus "$compositor"
+on_x_display "Orv Quillet - New Text Document"
+e2e_type "through the X display"
 chord alt f
-DISPLAY=$host_display e2e_key x
-e2e_wait_window "Save"
-DISPLAY=$host_display e2e_key Return
-e2e_wait_window "Save As"
+e2e_key x
+on_x_display "Save"
+e2e_key Return
+on_x_display "Save As"
 chord ctrl a
-DISPLAY=$host_display e2e_type "$target"
-DISPLAY=$host_display e2e_key Return
+e2e_type "$target"
+e2e_key Return
 e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program on the X display ended with status $E2E_STATUS"
 e2e_expect_bytes "$target" 'through the X display\r\n'
-DISPLAY=$host_display
 
 if [ ! -e "$(qtpaths6 --plugin-dir 2>/dev/null)/platforms/libqwayland-generic.so" ]; then
     e2e_log "skipped the Wayland client: Qt's Wayland platform (qt6-wayland) is not installed"
@@ -103,18 +110,18 @@ fi
 
 # A Wayland client. Its windows are no X windows: the protocol trace tells their titles.
 trace="$E2E_WORK/wayland.log"
-# wait_wayland_title TITLE: waits until the client has given a window that title.
+# wait_wayland_title TITLE: waits until the client has given a window that title and the compositor
+# has given that window the keyboard.
 wait_wayland_title()
 {
-    local tries=0
-    until grep -qF "set_title(\"$1\")" "$trace"; do
+    local tries=0 line
+    until line=$(grep -nF "set_title(\"$1\")" "$trace" | tail -n 1 | cut -d: -f1) && [ -n "$line" ] \
+        && tail -n +"$line" "$trace" | grep -q 'wl_keyboard@[0-9]*\.enter('; do
         kill -0 "$E2E_PROGRAM_PID" 2>/dev/null || e2e_fail "the Wayland client ended: $(grep -v '^\[' "$trace")"
-        [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "the Wayland client showed no window \"$1\""
+        [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "the Wayland client showed no window \"$1\" with the keyboard"
         sleep 0.1
         tries=$((tries + 1))
     done
-    # The compositor gives the new window the keyboard once it is drawn.
-    sleep 0.5
 }
 target="$E2E_FILES/wayland.txt"
 env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$E2E_PROGRAM_DIR/quillet" >"$trace" 2>&1 &
