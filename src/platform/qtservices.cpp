@@ -207,7 +207,7 @@ QString QtServices::programFolder()
 
 QString QtServices::stateFolder()
 {
-    // The base directory specification: a relative path is to be ignored.
+    // The desktop's folder convention: a relative path there is to be ignored.
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
