@@ -1,9 +1,5 @@
 #include "textbox.h"
 
-#include "clipboardform.h"
-
-#include <QMimeData>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>

@@ -50,11 +50,6 @@ xdotool mousemove "$line_start" "$y" click 2 sleep 0.3 || e2e_fail "xdotool midd
 e2e_key ctrl+s
 
 expected='x\nyalpha  gammabeta\r\nx\ny\r\n'
-tries=0
-until cmp -s "$document" <(printf '%b' "$expected"); do
-    [ "$tries" -ge 50 ] && break
-    sleep 0.1
-    tries=$((tries + 1))
-done
+e2e_wait_for_bytes "$document" "$expected"
 e2e_expect_bytes "$document" "$expected"
 e2e_log "dragged, pasted and saved $document"

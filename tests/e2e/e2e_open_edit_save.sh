@@ -23,12 +23,7 @@ e2e_type "gamma"
 e2e_key ctrl+s
 # Saving the known file asks nothing; wait for the write by watching the bytes.
 expected='alpha\r\nbeta\r\ngamma\r\n'
-tries=0
-until cmp -s "$document" <(printf '%b' "$expected"); do
-    [ "$tries" -ge 50 ] && break
-    sleep 0.1
-    tries=$((tries + 1))
-done
+e2e_wait_for_bytes "$document" "$expected"
 e2e_has_window "Save As" && e2e_fail "Save asked for a name for a file that has one"
 e2e_expect_bytes "$document" "$expected"
 e2e_has_window "Orv Quillet - $document" || e2e_fail "the title lost the file's path"

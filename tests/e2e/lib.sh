@@ -262,6 +262,18 @@ e2e_wait_exit()
     E2E_PROGRAM_PID=""
 }
 
+# e2e_wait_for_bytes FILE EXPECTED: waits a while for a write to give the file those bytes (\r and
+# \n as for e2e_expect_bytes); it checks nothing itself.
+e2e_wait_for_bytes()
+{
+    local tries=0
+    until cmp -s "$1" <(printf '%b' "$2"); do
+        [ "$tries" -ge 50 ] && return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
 # e2e_expect_bytes FILE EXPECTED: compares the file byte for byte with EXPECTED, whose \r and \n
 # stand for CR and LF.
 e2e_expect_bytes()
