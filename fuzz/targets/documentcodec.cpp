@@ -1,7 +1,7 @@
 // A file's bytes decoded and encoded again come back the same, whatever they are.
 #include "fuzzcheck.h"
 
-#include "platform/documentcodec.h"
+#include "platform/files/documentcodec.h"
 
 #include <QByteArray>
 #include <QString>

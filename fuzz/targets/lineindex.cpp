@@ -3,7 +3,7 @@
 #include "fuzzcheck.h"
 #include "textalphabet.h"
 
-#include "platform/piecetext.h"
+#include "platform/text/piecetext.h"
 #include "platform/textview/lineindex.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // The lenient and strict number readers and the rounding conversions on any text.
 #include "fuzzcheck.h"
 
-#include "platform/conversions.h"
+#include "platform/forms/conversions.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "fuzzcheck.h"
 #include "textalphabet.h"
 
-#include "platform/textbox.h"
+#include "platform/textview/textbox.h"
 
 #include <QApplication>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 #include "aboutcommands.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/menuitem.h"
+#include "platform/forms/menuitem.h"
 
 namespace quillet {
 

@@ -3,7 +3,7 @@
 #include "aboutbox.h"
 #include "developerpage.h"
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 #include <QObject>
 

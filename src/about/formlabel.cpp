@@ -1,6 +1,6 @@
 #include "formlabel.h"
 
-#include "platform/fixeddialog.h"
+#include "platform/forms/fixeddialog.h"
 
 namespace quillet {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/desktop/registry.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "getkeyvalue.h"
 
-#include "platform/services.h"
+#include "platform/desktop/services.h"
 
 #include <QDir>
 #include <QFileInfo>

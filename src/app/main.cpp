@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 #include "app/program.h"
 #include "mainwindow/quillet.h"
-#include "platform/displayplatform.h"
-#include "platform/qtservices.h"
+#include "platform/desktop/displayplatform.h"
+#include "platform/desktop/qtservices.h"
 
 #include <QApplication>
 #include <QDir>

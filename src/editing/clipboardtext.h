@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clipboardform.h"
+#include "platform/textview/clipboardform.h"
 
 #include <QString>
 

@@ -3,12 +3,12 @@
 #include "textdifference.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/conversions.h"
-#include "platform/memoryroom.h"
-#include "platform/menuitem.h"
-#include "platform/services.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/forms/conversions.h"
+#include "platform/files/memoryroom.h"
+#include "platform/forms/menuitem.h"
+#include "platform/desktop/services.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QMenu>

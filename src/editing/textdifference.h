@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/piecetext.h"
+#include "platform/text/piecetext.h"
 
 namespace quillet {
 

@@ -2,7 +2,7 @@
 
 #include "fontdialog.h"
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 #include <QObject>
 

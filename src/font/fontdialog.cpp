@@ -5,11 +5,11 @@
 #include "sizebox.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/conversions.h"
-#include "platform/fixeddialog.h"
-#include "platform/listbox.h"
-#include "platform/services.h"
-#include "platform/textbox.h"
+#include "platform/forms/conversions.h"
+#include "platform/forms/fixeddialog.h"
+#include "platform/forms/listbox.h"
+#include "platform/desktop/services.h"
+#include "platform/textview/textbox.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "sizebox.h"
 
-#include "platform/conversions.h"
+#include "platform/forms/conversions.h"
 
 namespace quillet {
 

@@ -1,14 +1,14 @@
 // The File menu's document commands and the save-changes prompt.
 #include "quillet.h"
 
-#include "platform/busycursor.h"
-#include "platform/documentcodec.h"
-#include "platform/filereader.h"
-#include "platform/linebreaks.h"
-#include "platform/memoryroom.h"
-#include "platform/safefilewriter.h"
-#include "platform/services.h"
-#include "platform/textbox.h"
+#include "platform/forms/busycursor.h"
+#include "platform/files/documentcodec.h"
+#include "platform/files/filereader.h"
+#include "platform/files/linebreaks.h"
+#include "platform/files/memoryroom.h"
+#include "platform/files/safefilewriter.h"
+#include "platform/desktop/services.h"
+#include "platform/textview/textbox.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "modalinputguard.h"
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "quillet.h"
 
-#include "platform/memoryroom.h"
-#include "platform/printer.h"
-#include "platform/services.h"
-#include "platform/textbox.h"
+#include "platform/files/memoryroom.h"
+#include "platform/desktop/printer.h"
+#include "platform/desktop/services.h"
+#include "platform/textview/textbox.h"
 
 #include <new>
 

@@ -3,15 +3,15 @@
 #include "modalinputguard.h"
 #include "textarealayout.h"
 
-#include "platform/conversions.h"
-#include "platform/filedrop.h"
-#include "platform/fixeddialog.h"
-#include "platform/form.h"
-#include "platform/screenfit.h"
-#include "platform/memoryroom.h"
-#include "platform/services.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/forms/conversions.h"
+#include "platform/desktop/filedrop.h"
+#include "platform/forms/fixeddialog.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screenfit.h"
+#include "platform/files/memoryroom.h"
+#include "platform/desktop/services.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "menus.h"
 #include "windowstate.h"
 
-#include "platform/commondialog.h"
-#include "platform/scratchtext.h"
+#include "platform/forms/commondialog.h"
+#include "platform/text/scratchtext.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/documentcodec.h"
-#include "platform/linebreaks.h"
-#include "platform/piecetext.h"
+#include "platform/files/documentcodec.h"
+#include "platform/files/linebreaks.h"
+#include "platform/text/piecetext.h"
 
 #include <QString>
 

@@ -3,12 +3,12 @@
 #include "recoveryrecord.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/endsignals.h"
-#include "platform/filereader.h"
-#include "platform/processidentity.h"
-#include "platform/safefilewriter.h"
-#include "platform/services.h"
-#include "platform/textbox.h"
+#include "platform/files/endsignals.h"
+#include "platform/files/filereader.h"
+#include "platform/files/processidentity.h"
+#include "platform/files/safefilewriter.h"
+#include "platform/desktop/services.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/documentcodec.h"
+#include "platform/files/documentcodec.h"
 
 #include <QByteArray>
 #include <QString>

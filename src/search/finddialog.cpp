@@ -2,7 +2,7 @@
 
 #include "dialogkeys.h"
 #include "findstep.h"
-#include "platform/fixeddialog.h"
+#include "platform/forms/fixeddialog.h"
 #include "replacedialog.h"
 #include "searchcommands.h"
 #include "textboxdocument.h"

@@ -2,7 +2,7 @@
 
 #include "searchdocument.h"
 
-#include "platform/services.h"
+#include "platform/desktop/services.h"
 
 namespace quillet {
 

@@ -2,13 +2,13 @@
 
 #include "dialogkeys.h"
 #include "linescan.h"
-#include "platform/fixeddialog.h"
+#include "platform/forms/fixeddialog.h"
 #include "searchcommands.h"
 #include "searchtext.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/services.h"
-#include "platform/textbox.h"
+#include "platform/desktop/services.h"
+#include "platform/textview/textbox.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "searchtext.h"
 
-#include "platform/conversions.h"
+#include "platform/forms/conversions.h"
 
 namespace quillet {
 

@@ -2,16 +2,16 @@
 
 #include "dialogkeys.h"
 #include "finddialog.h"
-#include "platform/fixeddialog.h"
+#include "platform/forms/fixeddialog.h"
 #include "replaceall.h"
 #include "replacestep.h"
 #include "searchcommands.h"
 #include "textboxdocument.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/memoryroom.h"
-#include "platform/services.h"
-#include "platform/textbox.h"
+#include "platform/files/memoryroom.h"
+#include "platform/desktop/services.h"
+#include "platform/textview/textbox.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

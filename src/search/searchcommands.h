@@ -5,7 +5,7 @@
 #include "gotodialog.h"
 #include "replacedialog.h"
 
-#include "platform/form.h"
+#include "platform/forms/form.h"
 
 #include <QObject>
 

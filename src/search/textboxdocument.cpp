@@ -1,6 +1,6 @@
 #include "textboxdocument.h"
 
-#include "platform/textbox.h"
+#include "platform/textview/textbox.h"
 
 namespace quillet {
 

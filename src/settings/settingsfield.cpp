@@ -1,6 +1,6 @@
 #include "settingsfield.h"
 
-#include "platform/conversions.h"
+#include "platform/forms/conversions.h"
 
 namespace quillet {
 

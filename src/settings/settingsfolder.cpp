@@ -2,9 +2,9 @@
 
 #include "settingslocation.h"
 
-#include "platform/documentcodec.h"
-#include "platform/filereader.h"
-#include "platform/safefilewriter.h"
+#include "platform/files/documentcodec.h"
+#include "platform/files/filereader.h"
+#include "platform/files/safefilewriter.h"
 
 #include <QDir>
 #include <QFileInfo>

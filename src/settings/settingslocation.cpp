@@ -1,6 +1,6 @@
 #include "settingslocation.h"
 
-#include "platform/userfolders.h"
+#include "platform/files/userfolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "settingsfolder.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/conversions.h"
-#include "platform/services.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/forms/conversions.h"
+#include "platform/desktop/services.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 #include "statusbar/statusbarcommands.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "customizedialog.h"
 
-#include "platform/fixeddialog.h"
-#include "platform/statusbarcontrol.h"
+#include "platform/forms/fixeddialog.h"
+#include "platform/statusbar/statusbarcontrol.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

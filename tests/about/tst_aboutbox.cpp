@@ -3,8 +3,8 @@
 #include "about/aboutcommands.h"
 #include "about/formlabel.h"
 #include "mainwindow/quillet.h"
-#include "platform/conversions.h"
-#include "platform/registry.h"
+#include "platform/forms/conversions.h"
+#include "platform/desktop/registry.h"
 
 #include <QAction>
 #include <QApplication>

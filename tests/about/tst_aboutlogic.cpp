@@ -2,7 +2,7 @@
 
 #include "about/iconbounce.h"
 #include "about/systeminfo.h"
-#include "platform/registry.h"
+#include "platform/desktop/registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "about/aboutcommands.h"
 #include "about/formlabel.h"
 #include "mainwindow/quillet.h"
-#include "platform/conversions.h"
+#include "platform/forms/conversions.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 #include "about/getkeyvalue.h"
-#include "platform/registry.h"
+#include "platform/desktop/registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/conversions.h"
+#include "platform/forms/conversions.h"
 
 #include <QDateTime>
 #include <QTest>

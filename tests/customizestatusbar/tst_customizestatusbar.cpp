@@ -1,9 +1,9 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/conversions.h"
-#include "platform/form.h"
-#include "platform/statusbarcontrol.h"
+#include "platform/forms/conversions.h"
+#include "platform/forms/form.h"
+#include "platform/statusbar/statusbarcontrol.h"
 #include "statusbar/customizedialog.h"
 #include "statusbar/statusbarcommands.h"
 

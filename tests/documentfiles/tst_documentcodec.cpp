@@ -1,4 +1,4 @@
-#include "platform/documentcodec.h"
+#include "platform/files/documentcodec.h"
 
 #include <QStringDecoder>
 #include <QTest>

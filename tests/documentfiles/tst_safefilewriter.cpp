@@ -1,4 +1,4 @@
-#include "platform/safefilewriter.h"
+#include "platform/files/safefilewriter.h"
 
 #include "support/systemfaults.h"
 

@@ -2,9 +2,9 @@
 
 #include "editing/editcommands.h"
 #include "mainwindow/quillet.h"
-#include "platform/conversions.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/forms/conversions.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // What a failed command must leave as it was: the document and everything the window shows of it.
 
 #include "mainwindow/quillet.h"
-#include "platform/textbox.h"
+#include "platform/textview/textbox.h"
 
 #include <QDebug>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/textbox.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QApplication>

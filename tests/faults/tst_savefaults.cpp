@@ -5,8 +5,8 @@
 #include "support/systemfaults.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/qtprinter.h"
-#include "platform/textbox.h"
+#include "platform/desktop/qtprinter.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "font/fontcommands.h"
 #include "font/fontdialog.h"
 #include "mainwindow/quillet.h"
-#include "platform/listbox.h"
-#include "platform/textbox.h"
+#include "platform/forms/listbox.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "font/fontlists.h"
 #include "font/sampleplacement.h"
 #include "font/sizebox.h"
-#include "platform/facesubstitutes.h"
-#include "platform/listbox.h"
+#include "platform/forms/facesubstitutes.h"
+#include "platform/forms/listbox.h"
 
 #include <QFontInfo>
 #include <QRawFont>

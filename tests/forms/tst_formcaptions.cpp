@@ -6,7 +6,7 @@
 #include "font/fontcommands.h"
 #include "font/fontdialog.h"
 #include "mainwindow/quillet.h"
-#include "platform/form.h"
+#include "platform/forms/form.h"
 #include "search/finddialog.h"
 #include "search/gotodialog.h"
 #include "search/replacedialog.h"

@@ -1,8 +1,8 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
 #include "mainwindow/textarealayout.h"
-#include "platform/form.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/forms/form.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 #include "search/gotodialog.h"
 #include "search/searchcommands.h"
 

@@ -1,8 +1,8 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/qtprinter.h"
-#include "platform/textbox.h"
+#include "platform/desktop/qtprinter.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QPrinter>

@@ -1,9 +1,9 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/conversions.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/forms/conversions.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 #include "search/searchcommands.h"
 #include "search/searchtext.h"
 

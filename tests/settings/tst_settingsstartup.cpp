@@ -2,8 +2,8 @@
 #include "support/systemfaults.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/form.h"
-#include "platform/statusbarcontrol.h"
-#include "platform/textbox.h"
+#include "platform/forms/form.h"
+#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/textbox.h"
 #include "statusbar/statusbarcommands.h"
 
 #include <QAction>

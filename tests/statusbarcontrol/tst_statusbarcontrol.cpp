@@ -1,4 +1,4 @@
-#include "platform/statusbarcontrol.h"
+#include "platform/statusbar/statusbarcontrol.h"
 #include "support/fakeservices.h"
 
 #include <QAbstractEventDispatcher>

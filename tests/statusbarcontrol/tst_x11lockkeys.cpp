@@ -1,4 +1,4 @@
-#include "platform/x11lockkeys.h"
+#include "platform/desktop/x11lockkeys.h"
 
 #include <QGuiApplication>
 #include <QProcess>

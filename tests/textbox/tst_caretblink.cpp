@@ -1,5 +1,5 @@
-#include "platform/caretblinklimit.h"
-#include "platform/textbox.h"
+#include "platform/textview/caretblinklimit.h"
+#include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/textbox.h"
+#include "platform/textview/textbox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

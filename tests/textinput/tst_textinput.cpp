@@ -5,8 +5,8 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/documentcodec.h"
-#include "platform/statusbarcontrol.h"
+#include "platform/files/documentcodec.h"
+#include "platform/statusbar/statusbarcontrol.h"
 
 #include <QDir>
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/textbox.h"
+#include "platform/textview/textbox.h"
 
 #include <QMimeData>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "platform/piecetext.h"
+#include "platform/text/piecetext.h"
 #include "platform/textview/lineindex.h"
 
 #include <QRandomGenerator>

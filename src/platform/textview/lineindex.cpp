@@ -1,6 +1,6 @@
-#include "lineindex.h"
+#include "platform/textview/lineindex.h"
 
-#include "platform/piecetext.h"
+#include "platform/text/piecetext.h"
 
 #include <algorithm>
 

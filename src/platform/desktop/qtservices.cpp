@@ -1,0 +1,248 @@
+#include "platform/desktop/qtservices.h"
+
+#include "platform/desktop/applicationtitle.h"
+#include "platform/forms/helpwindow.h"
+#include "platform/desktop/qtprinter.h"
+#include "platform/desktop/systemlockkeys.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+
+namespace quillet {
+
+namespace {
+
+QMessageBox::Icon iconFor(int buttons)
+{
+    switch (buttons & 0x70) {
+    case MessageButtons::Critical:
+        return QMessageBox::Critical;
+    case MessageButtons::Question:
+        return QMessageBox::Question;
+    case MessageButtons::Exclamation:
+        return QMessageBox::Warning;
+    case MessageButtons::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+struct NameFilters
+{
+    QStringList filters;
+    QList<bool> matchesEverything;
+};
+
+// "Description|pattern|..." pairs become the dialog's filters. A "*.*" pattern means every file, as
+// the filter's wording promises, although Qt would only match names holding a dot.
+NameFilters nameFiltersFrom(const QString& filter)
+{
+    NameFilters result;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString& pattern = parts[i + 1];
+        const QString suffix = QStringLiteral("(%1)").arg(pattern);
+        result.filters.append(description.endsWith(suffix)
+                ? description
+                : QStringLiteral("%1 (%2)").arg(description, pattern));
+        result.matchesEverything.append(pattern == QStringLiteral("*.*") || pattern == u'*');
+    }
+    return result;
+}
+
+std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(
+        mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setWindowTitle(
+        mode == QFileDialog::AcceptOpen ? QStringLiteral("Open") : QStringLiteral("Save As"));
+    QString extension = request.defaultExtension;
+    if (extension.startsWith(QStringLiteral("*.")))
+        extension.remove(0, 2);
+    dialog.setDefaultSuffix(extension);
+
+    const NameFilters filters = nameFiltersFrom(request.filter);
+    if (!filters.filters.isEmpty())
+        dialog.setNameFilters(filters.filters);
+    auto widenAllFiles = [&dialog, &filters](const QString& chosen) {
+        const qsizetype index = filters.filters.indexOf(chosen);
+        if (index >= 0 && filters.matchesEverything[index]) {
+            if (auto* model = dialog.findChild<QFileSystemModel*>())
+                model->setNameFilters({ QStringLiteral("*") });
+        }
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, widenAllFiles);
+    if (!filters.filters.isEmpty())
+        widenAllFiles(filters.filters.front());
+
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+QtServices::QtServices()
+    : m_lockKeys(createSystemLockKeys())
+{ }
+
+QtServices::~QtServices()
+{
+    delete m_help.data();
+}
+
+MessageResult QtServices::messageBox(const QString& text, int buttons, const QString& title)
+{
+    QMessageBox box(iconFor(buttons), title.isEmpty() ? applicationTitle() : title, text,
+        QMessageBox::NoButton, QApplication::activeWindow());
+    QList<QAbstractButton*> order;
+    switch (buttons & 7) {
+    case MessageButtons::YesNoCancel:
+        order = { box.addButton(QMessageBox::Yes), box.addButton(QMessageBox::No),
+            box.addButton(QMessageBox::Cancel) };
+        break;
+    case MessageButtons::YesNo:
+        order = { box.addButton(QMessageBox::Yes), box.addButton(QMessageBox::No) };
+        break;
+    default:
+        order = { box.addButton(QMessageBox::Ok) };
+        break;
+    }
+    const int defaultIndex = (buttons & MessageButtons::DefaultButton2) ? 1 : 0;
+    if (defaultIndex < order.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(order[defaultIndex]));
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes:
+        return MessageResult::Yes;
+    case QMessageBox::No:
+        return MessageResult::No;
+    case QMessageBox::Ok:
+        return MessageResult::Ok;
+    default:
+        return MessageResult::Cancel;
+    }
+}
+
+void QtServices::beep()
+{
+    QApplication::beep();
+}
+
+std::optional<QString> QtServices::openFileName(const FileDialogRequest& request)
+{
+    return runFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtServices::saveFileName(const FileDialogRequest& request)
+{
+    return runFileDialog(request, QFileDialog::AcceptSave);
+}
+
+void QtServices::showHelp(const QString& title, const QString& html)
+{
+    if (!m_help)
+        m_help = new HelpWindow;
+    // The window the user asked from: menus do not take the activation from it.
+    m_help->showText(title, html, QApplication::activeWindow());
+}
+
+QDateTime QtServices::now()
+{
+    return QDateTime::currentDateTime();
+}
+
+LockKeys& QtServices::lockKeys()
+{
+    return *m_lockKeys;
+}
+
+QString QtServices::clipboardText()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return {};
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    return data && data->hasText() ? data->text() : QString();
+}
+
+void QtServices::setClipboardText(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text, QClipboard::Clipboard);
+}
+
+bool QtServices::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtServices::startProgram(const QString& path)
+{
+    return QProcess::startDetached(path, {});
+}
+
+QString QtServices::programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString QtServices::stateFolder()
+{
+    // The desktop's folder convention: a relative path there is to be ignored.
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/orv-quillet");
+}
+
+void QtServices::endProgram(int exitCode)
+{
+    // Windows close with the program; nothing else runs once the event loop returns.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(exitCode);
+}
+
+std::optional<int> QtServices::printDialog()
+{
+    // Without a print system the dialog still offers printing to a PDF file.
+    QPrinter& device = systemPrinter().device();
+    QPrintDialog dialog(&device, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return device.copyCount();
+}
+
+Printer& QtServices::printer()
+{
+    return systemPrinter();
+}
+
+QtPrinter& QtServices::systemPrinter()
+{
+    // Asking the print system for its printers can take a while: only printing pays for it.
+    if (!m_printer)
+        m_printer = std::make_unique<QtPrinter>();
+    return *m_printer;
+}
+
+} // namespace quillet

@@ -1,0 +1,100 @@
+#include "platform/forms/screenfit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
+#include <QWidget>
+
+namespace quillet {
+
+namespace {
+
+QMargins frameMargins(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return { client.left() - frame.left(), client.top() - frame.top(),
+        frame.right() - client.right(), frame.bottom() - client.bottom() };
+}
+
+bool isFramed(const QWidget& window)
+{
+    return window.frameGeometry() != window.geometry();
+}
+
+QMargins expectedFrameMargins(const QWidget& window)
+{
+    if (isFramed(window) || window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        return frameMargins(window);
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other->isVisible() && isFramed(*other))
+            return frameMargins(*other);
+    }
+    return {};
+}
+
+class FrameWatcher : public QObject
+{
+public:
+    explicit FrameWatcher(QWidget& window)
+        : QObject(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (isFramed(*window)) {
+                window->removeEventFilter(this);
+                keepOnScreen(*window);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = expectedFrameMargins(window);
+    const QSize room = area.size().shrunkBy(frame);
+    const bool resizable = window.minimumSize() != window.maximumSize();
+    if (resizable && (window.width() > room.width() || window.height() > room.height()))
+        window.resize(window.size().boundedTo(room).expandedTo(window.minimumSize()));
+
+    // A top-level window's position is that of its frame.
+    const QSize outer = window.size().grownBy(frame);
+    const int x = std::max(area.left(), std::min(window.x(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(window.y(), area.bottom() + 1 - outer.height()));
+    if (x != window.x() || y != window.y())
+        window.move(x, y);
+}
+
+void keepOnScreenOnceFramed(QWidget& window)
+{
+    keepOnScreen(window);
+    if (!isFramed(window) && !window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        new FrameWatcher(window);
+}
+
+void centerOnWindow(QWidget& window, const QWidget& owner)
+{
+    const QMargins frame = expectedFrameMargins(window);
+    const QSize outer = window.size().grownBy(frame);
+    const QPoint middle = owner.frameGeometry().center();
+    window.move(middle.x() - outer.width() / 2, middle.y() - outer.height() / 2);
+    keepOnScreen(window);
+}
+
+} // namespace quillet

@@ -1,0 +1,190 @@
+#include "platform/text/piecetext.h"
+
+#include <algorithm>
+
+namespace quillet {
+
+PieceText::PieceText(QString text)
+{
+    if (text.isEmpty())
+        return;
+    m_length = text.size();
+    m_buffers.push_back(std::make_shared<QString>(std::move(text)));
+    m_pieces.push_back({ 0, 0, m_length });
+}
+
+QStringView PieceText::view(const Piece& piece) const
+{
+    return QStringView(*m_buffers[static_cast<std::size_t>(piece.buffer)])
+        .mid(piece.start, piece.length);
+}
+
+PieceText::Location PieceText::locate(qsizetype position) const
+{
+    qsizetype start = 0;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        if (position < start + m_pieces[i].length)
+            return { i, position - start };
+        start += m_pieces[i].length;
+    }
+    return { m_pieces.size(), 0 };
+}
+
+QChar PieceText::at(qsizetype position) const
+{
+    const Location where = locate(position);
+    if (where.piece >= m_pieces.size())
+        return {};
+    return view(m_pieces[where.piece]).at(where.offset);
+}
+
+QString PieceText::mid(qsizetype position, qsizetype count) const
+{
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    count = std::clamp<qsizetype>(count, 0, m_length - position);
+    QString result;
+    result.reserve(count);
+    forEachRun(position, count, [&](QStringView run) { result.append(run); });
+    return result;
+}
+
+QString PieceText::toString() const
+{
+    if (m_pieces.size() == 1 && m_pieces.front().start == 0
+        && m_pieces.front().length
+            == m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)]->size())
+        return *m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)];
+    return mid(0, m_length);
+}
+
+std::vector<PieceText::SharedRun> PieceText::sharedRuns() const
+{
+    std::vector<SharedRun> runs;
+    runs.reserve(m_pieces.size());
+    for (const Piece& piece : m_pieces)
+        runs.push_back(
+            { *m_buffers[static_cast<std::size_t>(piece.buffer)], piece.start, piece.length });
+    return runs;
+}
+
+QString PieceText::joined(const std::vector<SharedRun>& runs)
+{
+    if (runs.size() == 1 && runs.front().start == 0
+        && runs.front().length == runs.front().buffer.size())
+        return runs.front().buffer;
+    qsizetype length = 0;
+    for (const SharedRun& run : runs)
+        length += run.length;
+    QString text;
+    text.reserve(length);
+    for (const SharedRun& run : runs)
+        text.append(QStringView(run.buffer).sliced(run.start, run.length));
+    return text;
+}
+
+void PieceText::splitAt(qsizetype position, std::size_t& pieceIndex)
+{
+    const Location where = locate(position);
+    pieceIndex = where.piece;
+    if (where.piece >= m_pieces.size() || where.offset == 0)
+        return;
+    Piece& piece = m_pieces[where.piece];
+    const Piece tail { piece.buffer, piece.start + where.offset, piece.length - where.offset };
+    piece.length = where.offset;
+    m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(where.piece) + 1, tail);
+    pieceIndex = where.piece + 1;
+}
+
+int PieceText::appendBuffer()
+{
+    // The append buffer is shared with every copy of this text; appending never disturbs the
+    // characters a copy refers to.
+    if (m_appendBuffer < 0) {
+        m_buffers.push_back(std::make_shared<QString>());
+        m_appendBuffer = static_cast<int>(m_buffers.size()) - 1;
+    }
+    return m_appendBuffer;
+}
+
+void PieceText::replace(qsizetype position, qsizetype count, QStringView text)
+{
+    position = std::clamp<qsizetype>(position, 0, m_length);
+    count = std::clamp<qsizetype>(count, 0, m_length - position);
+    if (count == 0 && text.isEmpty())
+        return;
+
+    std::size_t first = 0;
+    splitAt(position, first);
+    std::size_t last = 0;
+    splitAt(position + count, last);
+    m_pieces.erase(m_pieces.begin() + static_cast<std::ptrdiff_t>(first),
+        m_pieces.begin() + static_cast<std::ptrdiff_t>(last));
+    m_length -= count;
+
+    if (!text.isEmpty()) {
+        const int buffer = appendBuffer();
+        QString& store = *m_buffers[static_cast<std::size_t>(buffer)];
+        const qsizetype start = store.size();
+        store.append(text);
+        // Typing extends the piece that ends where the new characters begin.
+        if (first > 0) {
+            Piece& previous = m_pieces[first - 1];
+            if (previous.buffer == buffer && previous.start + previous.length == start) {
+                previous.length += text.size();
+                m_length += text.size();
+                return;
+            }
+        }
+        m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(first),
+            Piece { buffer, start, text.size() });
+        m_length += text.size();
+    }
+}
+
+bool PieceText::operator==(const PieceText& other) const
+{
+    if (m_length != other.m_length)
+        return false;
+    // Walk both piece lists side by side; runs over the same characters need no reading.
+    std::size_t mine = 0;
+    std::size_t theirs = 0;
+    qsizetype myOffset = 0;
+    qsizetype theirOffset = 0;
+    while (mine < m_pieces.size() && theirs < other.m_pieces.size()) {
+        const Piece& a = m_pieces[mine];
+        const Piece& b = other.m_pieces[theirs];
+        const qsizetype count = std::min(a.length - myOffset, b.length - theirOffset);
+        const bool sameStore = m_buffers[static_cast<std::size_t>(a.buffer)]
+            == other.m_buffers[static_cast<std::size_t>(b.buffer)];
+        if (!(sameStore && a.start + myOffset == b.start + theirOffset)
+            && view(a).mid(myOffset, count) != other.view(b).mid(theirOffset, count))
+            return false;
+        myOffset += count;
+        theirOffset += count;
+        if (myOffset == a.length) {
+            ++mine;
+            myOffset = 0;
+        }
+        if (theirOffset == b.length) {
+            ++theirs;
+            theirOffset = 0;
+        }
+    }
+    return true;
+}
+
+bool PieceText::operator==(QStringView other) const
+{
+    if (m_length != other.size())
+        return false;
+    qsizetype position = 0;
+    bool equal = true;
+    forEachRun(0, m_length, [&](QStringView run) {
+        if (equal && run != other.mid(position, run.size()))
+            equal = false;
+        position += run.size();
+    });
+    return equal;
+}
+
+} // namespace quillet

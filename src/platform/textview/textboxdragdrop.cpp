@@ -1,0 +1,195 @@
+// The mouse's edits in the document's text box: dragging the selection within the box or out of
+// it, drops from anywhere, and the middle button's paste of the selection. Each edit goes through
+// replace(); the widget keeps the caret, the selection and the drop marker.
+#include "platform/textview/textbox.h"
+
+#include "platform/textview/clipboardform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyleHints>
+
+namespace quillet {
+
+namespace {
+
+// File locations are for the window to open, not text to insert.
+bool carriesFiles(const QMimeData& data)
+{
+    return data.hasUrls();
+}
+
+} // namespace
+
+QMimeData* TextBox::createMimeDataFromSelection() const
+{
+    return newDocumentMimeData(selText());
+}
+
+bool TextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && !carriesFiles(*source) && carriesDocumentText(*source);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (canInsertFromMimeData(source))
+        setSelText(documentTextOf(*source));
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_doubleClickPosition = event->position().toPoint();
+    m_doubleClickTime = QDateTime::currentMSecsSinceEpoch();
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool tripleClick = QDateTime::currentMSecsSinceEpoch() - m_doubleClickTime
+            < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && (at - m_doubleClickPosition).manhattanLength() < QApplication::startDragDistance();
+    const QTextCursor cursor = textCursor();
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)
+        && !tripleClick && cursor.hasSelection()) {
+        const int hit = cursorForPosition(at).position();
+        if (hit >= cursor.selectionStart() && hit <= cursor.selectionEnd()) {
+            // Pressed on the selection: a drag may follow, else the release puts the caret there.
+            m_dragPressPosition = at;
+            event->accept();
+            return;
+        }
+    }
+    m_dragPressPosition.reset();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragPressPosition) {
+        if ((event->buttons() & Qt::LeftButton)
+            && (event->position().toPoint() - *m_dragPressPosition).manhattanLength()
+                > QApplication::startDragDistance()) {
+            m_dragPressPosition.reset();
+            startDrag();
+        }
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseMoveEvent(event);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_dragPressPosition && event->button() == Qt::LeftButton) {
+        m_dragPressPosition.reset();
+        setTextCursor(cursorForPosition(event->position().toPoint()));
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (const QMimeData* selection
+            = QGuiApplication::clipboard()->mimeData(QClipboard::Selection))
+            pasteAt(event->position().toPoint(), *selection);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+void TextBox::pasteAt(QPoint viewportPosition, const QMimeData& data)
+{
+    if (!canInsertFromMimeData(&data))
+        return;
+    // Read before the caret moves: moving it can change what the selection holds.
+    const QString pasted = documentTextOf(data);
+    setTextCursor(cursorForPosition(viewportPosition));
+    setSelText(pasted);
+}
+
+void TextBox::startDrag()
+{
+    m_outgoingDrag = OutgoingDrag { selStart(), selLength() };
+    const QString dragged = selText();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(createMimeDataFromSelection());
+    Qt::DropAction action;
+    if (m_dragLoop) {
+        action = m_dragLoop(*drag);
+        drag->deleteLater();
+    } else {
+        // The toolkit disposes of the drag once it ends.
+        action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    }
+    const OutgoingDrag ended = *m_outgoingDrag;
+    m_outgoingDrag.reset();
+    // Moved into another program: the text leaves this one, if it is still where it was.
+    if (action == Qt::MoveAction && !ended.droppedHere
+        && m_text.mid(ended.start, ended.length) == dragged)
+        replace(ended.start, ended.length, QString());
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!canInsertFromMimeData(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!canInsertFromMimeData(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(event);
+}
+
+void TextBox::dropEvent(QDropEvent* event)
+{
+    // The widget's drop marker goes, as when the drag leaves.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    // Read once: each reading of a drop from another program asks that program again.
+    const QMimeData* data = event->mimeData();
+    const QString text = data && !carriesFiles(*data) ? documentTextOf(*data) : QString();
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const qsizetype at = toTextOffset(cursorForPosition(event->position().toPoint()).position());
+    const Qt::DropAction action
+        = event->dropAction() == Qt::MoveAction && m_outgoingDrag ? Qt::MoveAction : Qt::CopyAction;
+    dropText(at, text, action);
+    event->setDropAction(action);
+    event->accept();
+}
+
+void TextBox::dropText(qsizetype at, const QString& text, Qt::DropAction action)
+{
+    if (m_outgoingDrag)
+        m_outgoingDrag->droppedHere = true;
+    if (action == Qt::MoveAction) {
+        const qsizetype start = m_outgoingDrag->start;
+        const qsizetype length = m_outgoingDrag->length;
+        // Dropped onto itself: nothing moves.
+        if (at >= start && at <= start + length) {
+            select(start, length);
+            return;
+        }
+        // A move is a removal and an insertion, each a change of its own.
+        replace(start, length, QString());
+        if (at > start)
+            at -= length;
+    }
+    replace(at, 0, text);
+}
+
+} // namespace quillet
