@@ -5,10 +5,10 @@
 #include "hovercontrols.h"
 #include "systeminfo.h"
 
+#include "platform/desktop/services.h"
 #include "platform/forms/conversions.h"
 #include "platform/forms/fixeddialog.h"
 #include "platform/forms/form.h"
-#include "platform/desktop/services.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -4,10 +4,10 @@
 #include "formlabel.h"
 #include "hovercontrols.h"
 
+#include "platform/desktop/services.h"
 #include "platform/forms/conversions.h"
 #include "platform/forms/fixeddialog.h"
 #include "platform/forms/form.h"
-#include "platform/desktop/services.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -3,10 +3,10 @@
 #include "textdifference.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/forms/conversions.h"
-#include "platform/files/memoryroom.h"
-#include "platform/forms/menuitem.h"
 #include "platform/desktop/services.h"
+#include "platform/files/memoryroom.h"
+#include "platform/forms/conversions.h"
+#include "platform/forms/menuitem.h"
 #include "platform/statusbar/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 

@@ -5,10 +5,10 @@
 #include "sizebox.h"
 
 #include "mainwindow/quillet.h"
+#include "platform/desktop/services.h"
 #include "platform/forms/conversions.h"
 #include "platform/forms/fixeddialog.h"
 #include "platform/forms/listbox.h"
-#include "platform/desktop/services.h"
 #include "platform/textview/textbox.h"
 
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 // The File menu's document commands and the save-changes prompt.
 #include "quillet.h"
 
-#include "platform/forms/busycursor.h"
+#include "platform/desktop/services.h"
 #include "platform/files/documentcodec.h"
 #include "platform/files/filereader.h"
 #include "platform/files/linebreaks.h"
 #include "platform/files/memoryroom.h"
 #include "platform/files/safefilewriter.h"
-#include "platform/desktop/services.h"
+#include "platform/forms/busycursor.h"
 #include "platform/textview/textbox.h"
 
 #include <new>

@@ -1,8 +1,8 @@
 #include "quillet.h"
 
-#include "platform/files/memoryroom.h"
 #include "platform/desktop/printer.h"
 #include "platform/desktop/services.h"
+#include "platform/files/memoryroom.h"
 #include "platform/textview/textbox.h"
 
 #include <new>

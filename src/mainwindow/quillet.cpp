@@ -3,13 +3,13 @@
 #include "modalinputguard.h"
 #include "textarealayout.h"
 
-#include "platform/forms/conversions.h"
 #include "platform/desktop/filedrop.h"
+#include "platform/desktop/services.h"
+#include "platform/files/memoryroom.h"
+#include "platform/forms/conversions.h"
 #include "platform/forms/fixeddialog.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screenfit.h"
-#include "platform/files/memoryroom.h"
-#include "platform/desktop/services.h"
 #include "platform/statusbar/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 

@@ -3,11 +3,11 @@
 #include "recoveryrecord.h"
 
 #include "mainwindow/quillet.h"
+#include "platform/desktop/services.h"
 #include "platform/files/endsignals.h"
 #include "platform/files/filereader.h"
 #include "platform/files/processidentity.h"
 #include "platform/files/safefilewriter.h"
-#include "platform/desktop/services.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 #include "textboxdocument.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/files/memoryroom.h"
 #include "platform/desktop/services.h"
+#include "platform/files/memoryroom.h"
 #include "platform/textview/textbox.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "settingsfolder.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/forms/conversions.h"
 #include "platform/desktop/services.h"
+#include "platform/forms/conversions.h"
 #include "platform/statusbar/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 #include "statusbar/statusbarcommands.h"

@@ -1,10 +1,10 @@
 #include "statusbarcommands.h"
 
 #include "mainwindow/quillet.h"
+#include "platform/desktop/services.h"
 #include "platform/forms/conversions.h"
 #include "platform/forms/form.h"
 #include "platform/forms/menuitem.h"
-#include "platform/desktop/services.h"
 #include "platform/statusbar/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 

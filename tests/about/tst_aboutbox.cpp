@@ -3,8 +3,8 @@
 #include "about/aboutcommands.h"
 #include "about/formlabel.h"
 #include "mainwindow/quillet.h"
-#include "platform/forms/conversions.h"
 #include "platform/desktop/registry.h"
+#include "platform/forms/conversions.h"
 
 #include <QAction>
 #include <QApplication>

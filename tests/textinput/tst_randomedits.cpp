@@ -15,8 +15,8 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/textview/clipboardform.h"
 #include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/clipboardform.h"
 
 #include <QInputMethodEvent>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 #include "platform/desktop/qtservices.h"
 
 #include "platform/desktop/applicationtitle.h"
-#include "platform/forms/helpwindow.h"
 #include "platform/desktop/qtprinter.h"
 #include "platform/desktop/systemlockkeys.h"
+#include "platform/forms/helpwindow.h"
 
 #include <QApplication>
 #include <QClipboard>

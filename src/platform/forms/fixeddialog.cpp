@@ -1,10 +1,10 @@
 #include "platform/forms/fixeddialog.h"
 
+#include "platform/desktop/taskbar.h"
 #include "platform/forms/captionfit.h"
 #include "platform/forms/conversions.h"
 #include "platform/forms/facesubstitutes.h"
 #include "platform/forms/screenfit.h"
-#include "platform/desktop/taskbar.h"
 
 #include <QGuiApplication>
 #include <QScreen>

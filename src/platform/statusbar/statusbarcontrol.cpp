@@ -1,7 +1,7 @@
 #include "platform/statusbar/statusbarcontrol.h"
 
-#include "platform/forms/conversions.h"
 #include "platform/desktop/services.h"
+#include "platform/forms/conversions.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
