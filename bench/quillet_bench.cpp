@@ -230,10 +230,9 @@ Figures measureEditor(const QString& kind, qsizetype megabytes)
     if (megabytes >= 10) {
         // The same characters as the bare widget's cut: where a cut or paste leaves the widest
         // line decides whether the view measures every line again.
-        const int from = text.document()->characterCount() / 3;
-        const qsizetype start = text.toTextOffset(from);
+        const qsizetype start = text.length() / 3;
         Q_EMIT window.menus().Edit->aboutToShow();
-        text.select(start, text.toTextOffset(from + int(Megabyte)) - start);
+        text.select(start, qsizetype(Megabyte));
         Q_EMIT window.menus().Edit->aboutToShow();
         figures["cut"] = milliseconds([&] { window.menus().Cut->trigger(); });
         Q_EMIT window.menus().Edit->aboutToShow();

@@ -32,6 +32,12 @@ void requireSame(const LineIndex& index, const QString& model)
     FUZZ_REQUIRE(index.lineCount() == lines);
     FUZZ_REQUIRE(index.length() == model.size());
     FUZZ_REQUIRE(index.lineStart(lines) == model.size());
+    qsizetype longest = 0;
+    for (qsizetype line = 0; line < lines; ++line) {
+        const qsizetype next = line + 1 < lines ? starts[std::size_t(line + 1)] : model.size();
+        longest = std::max(longest, next - starts[std::size_t(line)]);
+    }
+    FUZZ_REQUIRE(index.longestLine() == longest);
     for (qsizetype line = 0; line < lines; ++line) {
         FUZZ_REQUIRE(index.lineStart(line) == starts[std::size_t(line)]);
         const qsizetype end = line + 1 < lines ? starts[std::size_t(line + 1)] - 2 : model.size();

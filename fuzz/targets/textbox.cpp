@@ -7,7 +7,6 @@
 #include "platform/textview/textbox.h"
 
 #include <QApplication>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -48,9 +47,7 @@ void requireSame(const TextBox& box, const Model& model)
     FUZZ_REQUIRE(box.selLength() == model.length);
     FUZZ_REQUIRE(box.selText() == model.text.mid(model.start, model.length));
     // What the view shows is the text's display form, a CR LF pair being its one line break.
-    QString shown = TextBox::toDisplayForm(model.text);
-    shown.replace(u'\n', QChar::ParagraphSeparator);
-    FUZZ_REQUIRE(box.document()->toRawText() == shown);
+    FUZZ_REQUIRE(box.shownText() == TextBox::toDisplayForm(model.text));
 }
 
 // Lives until the process ends: destroying it among the static objects at exit would outlive

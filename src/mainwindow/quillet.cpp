@@ -259,8 +259,7 @@ bool Quillet::replacesSelectionWithoutRoom(QEvent* event) const
     }
     if (!edits)
         return false;
-    const QTextCursor cursor = m_text1->textCursor();
-    const qint64 selected = cursor.selectionEnd() - cursor.selectionStart();
+    const qint64 selected = m_text1->selLength();
     return selected > SmallSelection && !memoryRoomFor(selected * TextBoxBytesPerCharacter);
 }
 

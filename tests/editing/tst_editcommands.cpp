@@ -192,7 +192,7 @@ void EditCommandsTest::undoSequences()
     }
     QCOMPARE(box.text(), text);
     // The view shows exactly the text, however much of it the last command replaced.
-    QCOMPARE(box.toPlainText(), TextBox::toDisplayForm(box.text()));
+    QCOMPARE(box.shownText(), TextBox::toDisplayForm(box.text()));
     QCOMPARE(fixture.window().StatusBar1().panel(7).text(),
         QStringLiteral("No. of Characters: %1").arg(text.size()));
 }
@@ -246,7 +246,7 @@ void EditCommandsTest::undoRestoresABreakThatTheDeletionJoined()
     QCOMPARE(box.text(), QStringLiteral("a\r\nb"));
     runStep(fixture, QStringLiteral("undo"));
     QCOMPARE(box.text(), QStringLiteral("a\rx\nb"));
-    QCOMPARE(box.toPlainText(), TextBox::toDisplayForm(box.text()));
+    QCOMPARE(box.shownText(), TextBox::toDisplayForm(box.text()));
 }
 
 void EditCommandsTest::everyEditItemIsEnabledUntilTheMenuFirstOpens()
@@ -441,7 +441,8 @@ void EditCommandsTest::wordWrapOnlyTogglesItsCheck()
     QVERIFY(item->isChecked());
     fixture.program().editing().Word_Wrap_Click();
     QVERIFY(!item->isChecked());
-    QCOMPARE(fixture.window().Text1().lineWrapMode(), QPlainTextEdit::NoWrap);
+    // The text area never wraps: the line stays one line.
+    QCOMPARE(fixture.window().Text1().lines().lineCount(), 1);
 }
 
 void EditCommandsTest::menuKeysWinOnlyWhileTheirItemIsEnabled_data()

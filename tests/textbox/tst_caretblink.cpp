@@ -12,17 +12,11 @@ using namespace quillet;
 
 namespace {
 
-// Counts the blinks of the editor's caret: the timer events of the object that draws it.
+// Counts the blinks of the editor's caret: the timer events of the view that draws it.
 class BlinkCounter : public QObject
 {
 public:
-    explicit BlinkCounter(QWidget& editor)
-    {
-        for (QObject* child : editor.findChildren<QObject*>()) {
-            if (child->inherits("QWidgetTextControl"))
-                child->installEventFilter(this);
-        }
-    }
+    explicit BlinkCounter(QWidget& editor) { editor.installEventFilter(this); }
     int blinksDuring(int milliseconds)
     {
         m_blinks = 0;

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextDocument>
 
 using namespace quillet;
 
@@ -13,7 +12,7 @@ namespace {
 // What the view shows, with its separators as LF.
 QString shown(const TextBox& box)
 {
-    return box.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return box.shownText();
 }
 
 } // namespace
@@ -42,7 +41,7 @@ void TextBoxTest::textCountsALineBreakAsTwo()
     TextBox box;
     box.setText(QStringLiteral("ab\r\ncd\r\n"));
     QCOMPARE(box.length(), 8);
-    QCOMPARE(box.document()->blockCount(), 3);
+    QCOMPARE(box.lines().lineCount(), 3);
     QCOMPARE(box.text(), QStringLiteral("ab\r\ncd\r\n"));
 }
 
@@ -81,7 +80,7 @@ void TextBoxTest::unusualCharactersSurviveAndShowVisibly()
     box.setText(text);
     QCOMPARE(box.text(), text);
     QCOMPARE(box.length(), text.size());
-    QCOMPARE(box.document()->blockCount(), lines);
+    QCOMPARE(box.lines().lineCount(), lines);
     box.select(1, box.length() - 2);
     QCOMPARE(box.selText(), text.mid(1, text.size() - 2));
 }
@@ -171,7 +170,7 @@ void TextBoxTest::deletingBetweenLoneCarriageReturnAndLineFeedJoinsThem()
     box.setSelStart(3);
     QTest::keyClick(&box, Qt::Key_Backspace);
     QCOMPARE(box.text(), QStringLiteral("a\r\nb"));
-    QTRY_COMPARE(box.document()->blockCount(), 2);
+    QTRY_COMPARE(box.lines().lineCount(), 2);
     box.setSelStart(3);
     QTest::keyClick(&box, Qt::Key_Y);
     QCOMPARE(box.text(), QStringLiteral("a\r\nyb"));
@@ -184,7 +183,7 @@ void TextBoxTest::insertingBesideALoneLineFeedKeepsTextAndViewInStep()
     box.setSelStart(1);
     box.setSelText(QStringLiteral("\r")); // forms a line break with the LF after it
     QCOMPARE(box.text(), QStringLiteral("a\r\nb"));
-    QCOMPARE(box.document()->blockCount(), 2);
+    QCOMPARE(box.lines().lineCount(), 2);
     box.select(1, 2);
     box.setSelText(QString());
     QCOMPARE(box.text(), QStringLiteral("ab"));

@@ -4,7 +4,6 @@
 #include <QDrag>
 #include <QMouseEvent>
 #include <QTest>
-#include <QTextDocument>
 
 namespace quillet {
 
@@ -14,9 +13,7 @@ Pointer::Pointer(TextBox& box)
 
 QPoint Pointer::at(qsizetype textOffset) const
 {
-    QTextCursor cursor(m_box.document());
-    cursor.setPosition(m_box.toDocumentPosition(textOffset));
-    return m_box.cursorRect(cursor).center();
+    return m_box.caretRect(textOffset).center().toPoint();
 }
 
 void Pointer::press(QPoint where, Qt::KeyboardModifiers modifiers)
@@ -74,10 +71,7 @@ void Pointer::dragSelectionWith(const std::function<Qt::DropAction(QDrag&)>& tar
         dragStarted = true;
         return target(drag);
     });
-    const QTextCursor selection = m_box.textCursor();
-    QTextCursor middle(m_box.document());
-    middle.setPosition((selection.selectionStart() + selection.selectionEnd()) / 2);
-    const QPoint start = m_box.cursorRect(middle).center();
+    const QPoint start = at((m_box.selStart() * 2 + m_box.selLength()) / 2);
     press(start);
     moveTo(start + QPoint(QApplication::startDragDistance() + 5, 0));
     release(start + QPoint(QApplication::startDragDistance() + 5, 0));
@@ -124,7 +118,7 @@ void typeKeys(QWidget& widget, const QString& text)
 
 QString shownText(const TextBox& box)
 {
-    return box.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return box.shownText();
 }
 
 } // namespace quillet

@@ -115,7 +115,15 @@ void LineIndexTest::manyEditsOnALargeText()
         if (step % 100 == 0)
             QCOMPARE(lineStartsOf(index), lineStartsOf(text.toString()));
     }
-    QCOMPARE(lineStartsOf(index), lineStartsOf(text.toString()));
+    const QString final = text.toString();
+    const QList<qsizetype> starts = lineStartsOf(final);
+    qsizetype longest = 0;
+    for (qsizetype line = 0; line < starts.size(); ++line) {
+        const qsizetype next = line + 1 < starts.size() ? starts[line + 1] : final.size();
+        longest = std::max(longest, next - starts[line]);
+    }
+    QCOMPARE(lineStartsOf(index), starts);
+    QCOMPARE(index.longestLine(), longest);
 }
 
 QTEST_MAIN(LineIndexTest)

@@ -54,7 +54,7 @@ std::uint32_t LineIndex::nextPriority()
 
 int LineIndex::newNode(qsizetype length)
 {
-    const Node node { length, length, 1, nextPriority() };
+    const Node node { length, length, 1, length, nextPriority() };
     if (!m_free.empty()) {
         const int index = m_free.back();
         m_free.pop_back();
@@ -70,6 +70,7 @@ void LineIndex::update(int node)
     Node& n = m_nodes[std::size_t(node)];
     n.total = n.length + totalOf(n.left) + totalOf(n.right);
     n.count = 1 + countOf(n.left) + countOf(n.right);
+    n.longest = std::max({ n.length, longestOf(n.left), longestOf(n.right) });
 }
 
 int LineIndex::build(const std::vector<qsizetype>& lengths)
@@ -145,6 +146,11 @@ void LineIndex::release(int node)
     release(m_nodes[std::size_t(node)].left);
     release(m_nodes[std::size_t(node)].right);
     m_free.push_back(node);
+}
+
+qsizetype LineIndex::longestLine() const
+{
+    return longestOf(m_root);
 }
 
 qsizetype LineIndex::lineCount() const

@@ -29,6 +29,8 @@ public:
     qsizetype lineStart(qsizetype line) const;
     // Where a line's own characters end: before its CR LF, or at the end of the text.
     qsizetype lineEnd(qsizetype line) const;
+    // The length of the longest line, its CR LF included.
+    qsizetype longestLine() const;
 
     // Follows `text`, which was just changed by replacing `removed` characters at `position` with
     // `inserted` characters.
@@ -41,6 +43,7 @@ private:
         qsizetype length;
         qsizetype total; // lengths of the subtree
         qsizetype count; // lines in the subtree
+        qsizetype longest; // the longest line of the subtree
         std::uint32_t priority;
         int left = -1;
         int right = -1;
@@ -49,6 +52,10 @@ private:
     int newNode(qsizetype length);
     void update(int node);
     qsizetype countOf(int node) const { return node < 0 ? 0 : m_nodes[std::size_t(node)].count; }
+    qsizetype longestOf(int node) const
+    {
+        return node < 0 ? 0 : m_nodes[std::size_t(node)].longest;
+    }
     qsizetype totalOf(int node) const { return node < 0 ? 0 : m_nodes[std::size_t(node)].total; }
     // Splits the first `lines` lines of `node` from the rest.
     void split(int node, qsizetype lines, int& first, int& rest);

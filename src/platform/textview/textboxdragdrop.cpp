@@ -1,17 +1,15 @@
 // The mouse's edits in the document's text box: dragging the selection within the box or out of
 // it, drops from anywhere, and the middle button's paste of the selection. Each edit goes through
-// replace(); the widget keeps the caret, the selection and the drop marker.
+// replace(); the view keeps the caret, the selection and the drop marker.
 #include "platform/textview/textbox.h"
 
 #include "platform/textview/clipboardform.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QStyleHints>
 
 namespace quillet {
 
@@ -35,30 +33,13 @@ bool TextBox::canInsertFromMimeData(const QMimeData* source) const
     return source && !carriesFiles(*source) && carriesDocumentText(*source);
 }
 
-void TextBox::insertFromMimeData(const QMimeData* source)
-{
-    if (canInsertFromMimeData(source))
-        setSelText(documentTextOf(*source));
-}
-
-void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    m_doubleClickPosition = event->position().toPoint();
-    m_doubleClickTime = QDateTime::currentMSecsSinceEpoch();
-    QPlainTextEdit::mouseDoubleClickEvent(event);
-}
-
 void TextBox::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    const bool tripleClick = QDateTime::currentMSecsSinceEpoch() - m_doubleClickTime
-            < QGuiApplication::styleHints()->mouseDoubleClickInterval()
-        && (at - m_doubleClickPosition).manhattanLength() < QApplication::startDragDistance();
-    const QTextCursor cursor = textCursor();
     if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)
-        && !tripleClick && cursor.hasSelection()) {
-        const int hit = cursorForPosition(at).position();
-        if (hit >= cursor.selectionStart() && hit <= cursor.selectionEnd()) {
+        && !inTripleClickWindow(at) && hasSelection()) {
+        const qsizetype hit = offsetAt(at);
+        if (hit >= selStart() && hit <= selStart() + selLength()) {
             // Pressed on the selection: a drag may follow, else the release puts the caret there.
             m_dragPressPosition = at;
             event->accept();
@@ -66,7 +47,7 @@ void TextBox::mousePressEvent(QMouseEvent* event)
         }
     }
     m_dragPressPosition.reset();
-    QPlainTextEdit::mousePressEvent(event);
+    TextView::mousePressEvent(event);
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent* event)
@@ -81,14 +62,14 @@ void TextBox::mouseMoveEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QPlainTextEdit::mouseMoveEvent(event);
+    TextView::mouseMoveEvent(event);
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_dragPressPosition && event->button() == Qt::LeftButton) {
         m_dragPressPosition.reset();
-        setTextCursor(cursorForPosition(event->position().toPoint()));
+        setCaret(offsetAt(event->position()));
         event->accept();
         return;
     }
@@ -99,7 +80,7 @@ void TextBox::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QPlainTextEdit::mouseReleaseEvent(event);
+    TextView::mouseReleaseEvent(event);
 }
 
 void TextBox::pasteAt(QPoint viewportPosition, const QMimeData& data)
@@ -108,7 +89,7 @@ void TextBox::pasteAt(QPoint viewportPosition, const QMimeData& data)
         return;
     // Read before the caret moves: moving it can change what the selection holds.
     const QString pasted = documentTextOf(data);
-    setTextCursor(cursorForPosition(viewportPosition));
+    setCaret(offsetAt(viewportPosition));
     setSelText(pasted);
 }
 
@@ -130,33 +111,35 @@ void TextBox::startDrag()
     m_outgoingDrag.reset();
     // Moved into another program: the text leaves this one, if it is still where it was.
     if (action == Qt::MoveAction && !ended.droppedHere
-        && m_text.mid(ended.start, ended.length) == dragged)
+        && content().mid(ended.start, ended.length) == dragged)
         replace(ended.start, ended.length, QString());
 }
 
 void TextBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!canInsertFromMimeData(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    QPlainTextEdit::dragEnterEvent(event);
+    dragMoveEvent(event);
 }
 
 void TextBox::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!canInsertFromMimeData(event->mimeData())) {
+        setDropMarker(std::nullopt);
         event->ignore();
         return;
     }
-    QPlainTextEdit::dragMoveEvent(event);
+    setDropMarker(offsetAt(event->position()));
+    event->acceptProposedAction();
+}
+
+void TextBox::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropMarker(std::nullopt);
+    event->accept();
 }
 
 void TextBox::dropEvent(QDropEvent* event)
 {
-    // The widget's drop marker goes, as when the drag leaves.
-    QDragLeaveEvent leave;
-    QPlainTextEdit::dragLeaveEvent(&leave);
+    setDropMarker(std::nullopt);
     // Read once: each reading of a drop from another program asks that program again.
     const QMimeData* data = event->mimeData();
     const QString text = data && !carriesFiles(*data) ? documentTextOf(*data) : QString();
@@ -164,7 +147,7 @@ void TextBox::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const qsizetype at = toTextOffset(cursorForPosition(event->position().toPoint()).position());
+    const qsizetype at = offsetAt(event->position());
     const Qt::DropAction action
         = event->dropAction() == Qt::MoveAction && m_outgoingDrag ? Qt::MoveAction : Qt::CopyAction;
     dropText(at, text, action);

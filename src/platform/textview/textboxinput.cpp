@@ -1,13 +1,10 @@
-// Keys and input methods of the document's text box: each edit goes through replace(); the widget
-// keeps only what moves the caret and the selection.
+// The keys that edit the document's text box: each edit goes through replace(); the view keeps
+// the keys that only move the caret and the selection.
 #include "platform/textview/textbox.h"
 
 #include "platform/textview/typedtext.h"
 
-#include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace quillet {
 
@@ -30,10 +27,10 @@ void TextBox::keyPressEvent(QKeyEvent* event)
     }
     if (editByKey(*event)) {
         event->accept();
-        ensureCursorVisible();
+        ensureCaretVisible();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    TextView::keyPressEvent(event);
 }
 
 bool TextBox::editByKey(QKeyEvent& event)
@@ -41,20 +38,20 @@ bool TextBox::editByKey(QKeyEvent& event)
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if ((event.key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier))
         || event.matches(QKeySequence::Backspace)) {
-        deleteToCursorMove(QTextCursor::PreviousCharacter);
+        deleteBackward(false);
     } else if (event.matches(QKeySequence::Delete)) {
-        deleteToCursorMove(QTextCursor::NextCharacter);
+        deleteForward(false);
     } else if (event.matches(QKeySequence::DeleteStartOfWord)) {
-        deleteToCursorMove(QTextCursor::PreviousWord);
+        deleteBackward(true);
     } else if (event.matches(QKeySequence::DeleteEndOfWord)) {
-        deleteToCursorMove(QTextCursor::NextWord);
+        deleteForward(true);
     } else if (event.matches(QKeySequence::DeleteEndOfLine)) {
-        deleteToCursorMove(QTextCursor::EndOfBlock);
+        deleteToLineEnd();
     } else if (event.matches(QKeySequence::InsertParagraphSeparator)
         || event.matches(QKeySequence::InsertLineSeparator)) {
         typeText(QStringLiteral("\r\n"));
     } else if (event.key() == Qt::Key_Direction_L || event.key() == Qt::Key_Direction_R) {
-        // The widget would turn these into a paragraph format, which plain text has not.
+        // Direction keys would set a paragraph's direction, which plain text has not.
     } else if (carriesTypedText(event)) {
         typeText(event.text());
     } else {
@@ -65,63 +62,53 @@ bool TextBox::editByKey(QKeyEvent& event)
 
 void TextBox::typeText(const QString& typed)
 {
-    const qsizetype start = selStart();
-    replace(start, selLength(), typedToDocumentText(typed));
+    replace(selStart(), selLength(), typedToDocumentText(typed));
 }
 
-void TextBox::deleteToCursorMove(QTextCursor::MoveOperation move)
+void TextBox::deleteBackward(bool byWord)
 {
-    if (textCursor().hasSelection()) {
+    if (hasSelection()) {
         setSelText(QString());
         return;
     }
-    QTextCursor range = textCursor();
-    const int from = range.position();
-    if (move == QTextCursor::PreviousCharacter) {
-        // Backspace takes one character back, and a whole surrogate pair, but not a whole
-        // cluster: a combining mark typed by mistake goes alone.
-        const QChar before = from > 0 ? document()->characterAt(from - 1) : QChar();
-        const QChar earlier = from > 1 ? document()->characterAt(from - 2) : QChar();
-        range.setPosition(
-            std::max(from - (before.isLowSurrogate() && earlier.isHighSurrogate() ? 2 : 1), 0),
-            QTextCursor::KeepAnchor);
-    } else if (move == QTextCursor::EndOfBlock && range.atBlockEnd()) {
-        range.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    } else {
-        range.movePosition(move, QTextCursor::KeepAnchor);
+    const qsizetype to = caret();
+    const qsizetype line = lines().lineOf(to);
+    qsizetype from = to - 1;
+    if (byWord || (to == lines().lineStart(line) && line > 0)) {
+        from = stepFrom(to, false, byWord);
+    } else if (to > 1 && content().at(to - 1).isLowSurrogate()
+        && content().at(to - 2).isHighSurrogate()) {
+        // Backspace takes one character back, a surrogate pair whole, but not a whole cluster:
+        // a combining mark typed by mistake goes alone.
+        from = to - 2;
     }
-    const qsizetype first = toTextOffset(range.selectionStart());
-    const qsizetype last = toTextOffset(range.selectionEnd());
-    if (last > first)
-        replace(first, last - first, QString());
+    if (from >= 0 && from < to)
+        replace(from, to - from, QString());
 }
 
-void TextBox::inputMethodEvent(QInputMethodEvent* event)
+void TextBox::deleteForward(bool byWord)
 {
-    QTextCursor cursor = textCursor();
-    const bool commits = !event->commitString().isEmpty() || event->replacementLength() > 0;
-    const bool preeditChanges
-        = event->preeditString() != cursor.block().layout()->preeditAreaText();
-    if (commits && event->replacementLength() == 0 && event->replacementStart() == 0) {
-        typeText(event->commitString());
-    } else if (commits || (preeditChanges && cursor.hasSelection())) {
-        // Input begins by taking the selection away; a commit may then replace a range around the
-        // caret, given relative to it.
-        if (cursor.hasSelection())
-            setSelText(QString());
-        if (commits) {
-            const int caret = textCursor().position();
-            const int last = document()->characterCount() - 1;
-            const int from = std::clamp(caret + event->replacementStart(), 0, last);
-            const int to = std::clamp(from + event->replacementLength(), from, last);
-            const qsizetype first = toTextOffset(from);
-            replace(first, toTextOffset(to) - first, typedToDocumentText(event->commitString()));
-        }
+    if (hasSelection()) {
+        setSelText(QString());
+        return;
     }
-    // The widget shows the preedit text in place; it has nothing left to insert.
-    QInputMethodEvent preedit(event->preeditString(), event->attributes());
-    QPlainTextEdit::inputMethodEvent(&preedit);
-    event->accept();
+    const qsizetype from = caret();
+    const qsizetype to = stepFrom(from, true, byWord);
+    if (to > from)
+        replace(from, to - from, QString());
+}
+
+void TextBox::deleteToLineEnd()
+{
+    if (hasSelection()) {
+        setSelText(QString());
+        return;
+    }
+    const qsizetype from = caret();
+    const qsizetype end = lines().lineEnd(lines().lineOf(from));
+    const qsizetype to = from < end ? end : stepFrom(from, true, false);
+    if (to > from)
+        replace(from, to - from, QString());
 }
 
 } // namespace quillet

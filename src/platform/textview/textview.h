@@ -1,0 +1,158 @@
+#pragma once
+
+#include "platform/text/piecetext.h"
+#include "platform/textview/lineindex.h"
+#include "platform/textview/linelayouts.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QInputMethodEvent>
+
+class QMimeData;
+
+namespace quillet {
+
+// A view of a piece table that lays out only the lines on the screen. The text is the only copy
+// there is: the view draws it line by line through a cache of layouts, and every change goes
+// through replace(), which changes the text, its line index and what is shown together.
+//
+// Offsets count a line break as CR LF, two characters; a lone CR or LF is a character of its line,
+// shown as a visible stand-in. The caret and the anchor of the selection are offsets that never
+// fall between the CR and the LF of a break.
+class TextView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit TextView(QWidget* parent = nullptr);
+    ~TextView() override;
+
+    const PieceText& content() const { return m_text; }
+    const LineIndex& lines() const { return m_lines; }
+    qsizetype length() const { return m_text.length(); }
+
+    qsizetype caret() const { return m_caret; }
+    qsizetype anchor() const { return m_anchor; }
+    qsizetype selectionStart() const { return std::min(m_caret, m_anchor); }
+    qsizetype selectionEnd() const { return std::max(m_caret, m_anchor); }
+    bool hasSelection() const { return m_caret != m_anchor; }
+    // Selects from `anchor` to `caret`; each is clamped to the text and moved out of a break.
+    void setSelection(qsizetype anchor, qsizetype caret);
+    void setCaret(qsizetype caret) { setSelection(caret, caret); }
+
+    // The one edit: replaces `count` characters at `start` with `text` and puts the caret after.
+    void replace(qsizetype start, qsizetype count, const QString& text);
+    // Shows a new text with the caret at its start.
+    void resetText(const PieceText& text);
+
+    void ensureCaretVisible();
+    // The caret position nearest to a point of the viewport, or with `onCharacter` the start of
+    // the character under it.
+    qsizetype offsetAt(QPointF viewportPoint, bool onCharacter = false) const;
+    // Where the caret stands at `offset`, in viewport coordinates.
+    QRectF caretRect(qsizetype offset) const;
+    // The characters of a line as the view lays them out, stand-ins in place.
+    QString shownLine(qsizetype line) const;
+    // What the view shows, its lines joined by LF: the form the tests compare with the text.
+    QString shownText() const;
+    // The form the view shows a text in: CR LF as LF, other characters it cannot show as
+    // themselves as stand-ins.
+    static QString toDisplayForm(QStringView text);
+
+    // The whole width of the text area's lines, as far as they have been measured.
+    qreal contentWidth() const;
+    int lineHeight() const { return m_lineHeight; }
+    qsizetype firstVisibleLine() const;
+    qsizetype visibleLineCount() const;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    // After every change of the text: `removed` characters at `start` became `inserted` ones.
+    void textReplaced(qsizetype start, qsizetype removed, qsizetype inserted);
+    void selectionMoved();
+
+protected:
+    // What a selection puts on the clipboard, the X11 selection or a drag.
+    virtual QMimeData* createMimeDataFromSelection() const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // The caret movement of a navigation key, or false for a key that moves nothing.
+    bool moveByKey(QKeyEvent& event);
+    // Hands the selection to the X11 selection, as the desktop expects after selecting.
+    void offerSelection();
+    // Where what the view holds around [first, last) (its line breaks and the layouts it drew)
+    // is not the text, described for a report; empty where they agree.
+    QString viewDisagreement(qsizetype first, qsizetype last) const;
+    // Indexes and lays out the text again from scratch.
+    void rebuildView();
+    // The marker of where a drop would land, or none.
+    void setDropMarker(std::optional<qsizetype> offset);
+    bool inTripleClickWindow(QPointF position) const;
+    // The previous or next caret position: one grapheme, or a word with `byWord`.
+    qsizetype stepFrom(qsizetype offset, bool forward, bool byWord) const;
+
+private:
+    enum class MouseUnit { Character, Word, Line };
+
+    // Keys the text area takes before any shortcut of the window: typing, moving and editing.
+    static bool isTextEditingKey(const QKeyEvent& key);
+
+    void updateScrollBars();
+    void updateFontMetrics();
+    void restartCaretBlink();
+    void updateCaret();
+    QRectF lineRect(qsizetype line) const;
+    qreal textLeft() const;
+    qsizetype snapped(qsizetype offset) const;
+    qsizetype lineFromY(qreal y) const;
+    qsizetype verticalStep(qsizetype offset, qsizetype lines) const;
+    std::pair<qsizetype, qsizetype> wordAt(qsizetype offset) const;
+    void selectByMouse(QPointF position);
+    void autoScrollStep();
+    void paintLine(QPainter& painter, qsizetype line, qreal top, const QRect& exposed);
+
+    PieceText m_text;
+    LineIndex m_lines;
+    LineLayouts m_layouts;
+    qsizetype m_caret = 0;
+    qsizetype m_anchor = 0;
+    // Where Up and Down aim, so a short line on the way does not pull the caret left for good.
+    std::optional<qreal> m_desiredX;
+    int m_lineHeight = 16;
+    qreal m_widestSeen = 0;
+
+    QBasicTimer m_blink;
+    bool m_caretShown = true;
+
+    QString m_preedit;
+    QList<QInputMethodEvent::Attribute> m_preeditAttributes;
+    int m_preeditCaret = 0;
+
+    std::optional<qsizetype> m_dropMarker;
+
+    bool m_mouseSelecting = false;
+    MouseUnit m_mouseUnit = MouseUnit::Character;
+    // What a word or line selection by mouse started from, kept whole while the pointer moves.
+    std::pair<qsizetype, qsizetype> m_mouseOrigin;
+    QPointF m_lastMousePosition;
+    QBasicTimer m_autoScroll;
+    QPointF m_doubleClickPosition;
+    qint64 m_doubleClickTime = 0;
+};
+
+} // namespace quillet

@@ -1,0 +1,168 @@
+// Selecting with the mouse in the text view: a click puts the caret, a drag selects and scrolls
+// when it leaves the view, a double click takes a word and a third click the line.
+#include "platform/textview/textview.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+
+namespace quillet {
+
+namespace {
+
+// How far around a click a word is looked for in a very long line.
+constexpr qsizetype WordWindow = 256;
+constexpr int AutoScrollInterval = 50;
+
+} // namespace
+
+std::pair<qsizetype, qsizetype> TextView::wordAt(qsizetype offset) const
+{
+    const qsizetype line = m_lines.lineOf(offset);
+    const qsizetype start = m_lines.lineStart(line);
+    const qsizetype length = m_lines.lineEnd(line) - start;
+    const qsizetype column = std::min(offset - start, length);
+    const qsizetype from = std::max<qsizetype>(column - WordWindow, 0);
+    const QString around
+        = m_layouts.shownText(line, from, std::min(length, column + WordWindow) - from);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, around);
+    const qsizetype at = column - from;
+    words.setPosition(at);
+    qsizetype wordStart = at;
+    if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+        wordStart = std::max<qsizetype>(words.toPreviousBoundary(), 0);
+    words.setPosition(at);
+    qsizetype wordEnd = words.toNextBoundary();
+    if (wordEnd < 0)
+        wordEnd = around.size();
+    return { start + from + wordStart, start + from + wordEnd };
+}
+
+bool TextView::inTripleClickWindow(QPointF position) const
+{
+    return QDateTime::currentMSecsSinceEpoch() - m_doubleClickTime
+        < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && (position - m_doubleClickPosition).manhattanLength() < QApplication::startDragDistance();
+}
+
+void TextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = event->position();
+    m_lastMousePosition = at;
+    m_mouseSelecting = true;
+    if (inTripleClickWindow(at)) {
+        const qsizetype line = lineFromY(at.y());
+        m_mouseUnit = MouseUnit::Line;
+        m_mouseOrigin = { m_lines.lineStart(line), m_lines.lineEnd(line) };
+        setSelection(m_mouseOrigin.first, m_mouseOrigin.second);
+    } else {
+        m_mouseUnit = MouseUnit::Character;
+        const qsizetype offset = offsetAt(at);
+        if (event->modifiers() & Qt::ShiftModifier)
+            setSelection(m_anchor, offset);
+        else
+            setCaret(offset);
+    }
+    ensureCaretVisible();
+    event->accept();
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_doubleClickPosition = event->position();
+    m_doubleClickTime = QDateTime::currentMSecsSinceEpoch();
+    m_mouseSelecting = true;
+    m_mouseUnit = MouseUnit::Word;
+    m_mouseOrigin = wordAt(offsetAt(event->position(), true));
+    setSelection(m_mouseOrigin.first, m_mouseOrigin.second);
+    event->accept();
+}
+
+void TextView::selectByMouse(QPointF position)
+{
+    const qsizetype offset = offsetAt(position);
+    switch (m_mouseUnit) {
+    case MouseUnit::Character:
+        setSelection(m_anchor, offset);
+        break;
+    case MouseUnit::Word: {
+        const auto word = wordAt(offsetAt(position, true));
+        if (word.first < m_mouseOrigin.first)
+            setSelection(m_mouseOrigin.second, word.first);
+        else
+            setSelection(m_mouseOrigin.first, std::max(word.second, m_mouseOrigin.second));
+        break;
+    }
+    case MouseUnit::Line: {
+        const qsizetype line = m_lines.lineOf(offset);
+        if (m_lines.lineStart(line) < m_mouseOrigin.first)
+            setSelection(m_mouseOrigin.second, m_lines.lineStart(line));
+        else
+            setSelection(
+                m_mouseOrigin.first, std::max(m_lines.lineEnd(line), m_mouseOrigin.second));
+        break;
+    }
+    }
+    ensureCaretVisible();
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_mouseSelecting || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    m_lastMousePosition = event->position();
+    selectByMouse(m_lastMousePosition);
+    // Outside the view the selection goes on growing, the text scrolling towards the pointer.
+    if (viewport()->rect().contains(m_lastMousePosition.toPoint()))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(AutoScrollInterval, this);
+    event->accept();
+}
+
+void TextView::autoScrollStep()
+{
+    if (!m_mouseSelecting) {
+        m_autoScroll.stop();
+        return;
+    }
+    const QRect area = viewport()->rect();
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (m_lastMousePosition.y() < area.top())
+        vertical->setValue(vertical->value() - 1);
+    else if (m_lastMousePosition.y() > area.bottom())
+        vertical->setValue(vertical->value() + 1);
+    if (m_lastMousePosition.x() < area.left())
+        horizontal->setValue(horizontal->value() - horizontal->singleStep());
+    else if (m_lastMousePosition.x() > area.right())
+        horizontal->setValue(horizontal->value() + horizontal->singleStep());
+    selectByMouse(m_lastMousePosition);
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_mouseSelecting) {
+        event->ignore();
+        return;
+    }
+    m_mouseSelecting = false;
+    m_autoScroll.stop();
+    offerSelection();
+    event->accept();
+}
+
+} // namespace quillet
