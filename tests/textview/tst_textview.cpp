@@ -1,0 +1,240 @@
+// The text box as a user meets it: real keys, clicks, drags, wheel turns and input method events
+// sent to the shown widget, checked against the caret, the selection and the text.
+#include "platform/textview/textbox.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace quillet;
+
+namespace {
+
+struct Shown
+{
+    explicit Shown(const QString& text)
+    {
+        box.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        box.resize(400, 200);
+        box.setText(text);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+    }
+    QPoint at(qsizetype offset) const { return box.caretRect(offset).center().toPoint(); }
+    QWidget* viewport() const { return box.viewport(); }
+    TextBox box;
+};
+
+QString manyLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("line %1 of the text").arg(i);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+class TextViewTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keysMoveTheCaretAndSelect_data();
+    void keysMoveTheCaretAndSelect();
+    void clustersAndRightToLeftLines();
+    void mouseSelectsByCharacterWordAndLine();
+    void draggingPastTheEdgeScrollsAndSelects();
+    void inputMethodComposesInPlaceAndCommitsOnce();
+    void pagesWheelAndEndOfTextKeepTheCaretInView();
+    void aLongLineIsLaidOutInPiecesThatJoinUp();
+};
+
+void TextViewTest::keysMoveTheCaretAndSelect_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("expectedAnchor");
+    QTest::addColumn<int>("expectedCaret");
+    // "ab" CR LF "cd ef" CR LF (empty line) CR LF "xyz": lines start at 0, 4, 11 and 13.
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) { return QKeyCombination(m, k); };
+    QTest::newRow("right over a line break") << 2 << 2 << key(Qt::Key_Right) << 1 << 4 << 4;
+    QTest::newRow("left over a line break") << 4 << 4 << key(Qt::Key_Left) << 1 << 2 << 2;
+    QTest::newRow("ctrl+right to the next word")
+        << 4 << 4 << key(Qt::Key_Right, Qt::ControlModifier) << 1 << 7 << 7;
+    QTest::newRow("ctrl+left to the word start")
+        << 9 << 9 << key(Qt::Key_Left, Qt::ControlModifier) << 1 << 7 << 7;
+    QTest::newRow("end of line") << 4 << 4 << key(Qt::Key_End) << 1 << 9 << 9;
+    QTest::newRow("home of line") << 9 << 9 << key(Qt::Key_Home) << 1 << 4 << 4;
+    QTest::newRow("down keeps the column") << 1 << 1 << key(Qt::Key_Down) << 1 << 5 << 5;
+    QTest::newRow("down through an empty line keeps aiming")
+        << 8 << 8 << key(Qt::Key_Down) << 2 << 16 << 16;
+    QTest::newRow("up from the first line goes to its start")
+        << 1 << 1 << key(Qt::Key_Up) << 1 << 0 << 0;
+    QTest::newRow("ctrl+end") << 0 << 0 << key(Qt::Key_End, Qt::ControlModifier) << 1 << 16 << 16;
+    QTest::newRow("ctrl+home") << 9 << 9 << key(Qt::Key_Home, Qt::ControlModifier) << 1 << 0 << 0;
+    QTest::newRow("shift+right selects")
+        << 0 << 0 << key(Qt::Key_Right, Qt::ShiftModifier) << 3 << 0 << 4;
+    QTest::newRow("shift+down selects a line")
+        << 4 << 4 << key(Qt::Key_Down, Qt::ShiftModifier) << 1 << 4 << 11;
+    QTest::newRow("shift+ctrl+end selects to the end")
+        << 5 << 5 << key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier) << 1 << 5 << 16;
+    QTest::newRow("shift+home selects back")
+        << 9 << 9 << key(Qt::Key_Home, Qt::ShiftModifier) << 1 << 9 << 4;
+    QTest::newRow("right ends a selection at its end")
+        << 5 << 1 << key(Qt::Key_Right) << 1 << 5 << 5;
+    QTest::newRow("left ends a selection at its start")
+        << 1 << 5 << key(Qt::Key_Left) << 1 << 1 << 1;
+    QTest::newRow("ctrl+a selects all")
+        << 5 << 5 << key(Qt::Key_A, Qt::ControlModifier) << 1 << 0 << 16;
+}
+
+void TextViewTest::keysMoveTheCaretAndSelect()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, presses);
+    QFETCH(int, expectedAnchor);
+    QFETCH(int, expectedCaret);
+    Shown shown(QStringLiteral("ab\r\ncd ef\r\n\r\nxyz"));
+    shown.box.setSelection(anchor, caret);
+    for (int i = 0; i < presses; ++i)
+        QTest::keyClick(&shown.box, key.key(), key.keyboardModifiers());
+    QCOMPARE(shown.box.anchor(), qsizetype(expectedAnchor));
+    QCOMPARE(shown.box.caret(), qsizetype(expectedCaret));
+    QCOMPARE(shown.box.text(), QStringLiteral("ab\r\ncd ef\r\n\r\nxyz"));
+}
+
+void TextViewTest::clustersAndRightToLeftLines()
+{
+    // A surrogate pair and a letter with a combining accent are one step each.
+    Shown shown(QStringLiteral("a\U0001F600e\u0301b\r\n\u05D0\u05D1\u05D2"));
+    QList<qsizetype> stops;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&shown.box, Qt::Key_Right);
+        stops << shown.box.caret();
+    }
+    QCOMPARE(stops, (QList<qsizetype> { 1, 3, 5, 6, 8 }));
+    // In a right-to-left line the text runs leftwards and Left moves on through it.
+    QVERIFY(shown.box.caretRect(9).left() < shown.box.caretRect(8).left());
+    QTest::keyClick(&shown.box, Qt::Key_Left);
+    QCOMPARE(shown.box.caret(), 9);
+    // Backspace after the accent takes the accent alone.
+    shown.box.setCaret(5);
+    QTest::keyClick(&shown.box, Qt::Key_Backspace);
+    QCOMPARE(shown.box.text(), QStringLiteral("a\U0001F600eb\r\n\u05D0\u05D1\u05D2"));
+}
+
+void TextViewTest::mouseSelectsByCharacterWordAndLine()
+{
+    Shown shown(QStringLiteral("one two three\r\nfour five"));
+    QTest::mouseClick(shown.viewport(), Qt::LeftButton, {}, shown.at(5));
+    QCOMPARE(shown.box.caret(), 5);
+    QTest::mouseClick(shown.viewport(), Qt::LeftButton, Qt::ShiftModifier, shown.at(19));
+    QCOMPARE(shown.box.anchor(), 5);
+    QCOMPARE(shown.box.caret(), 19);
+
+    const QPoint inTwo = (shown.at(4) + shown.at(5)) / 2;
+    QTest::mouseDClick(shown.viewport(), Qt::LeftButton, {}, inTwo);
+    QCOMPARE(shown.box.selText(), QStringLiteral("two"));
+    // A third click soon after takes the line, without its break.
+    QTest::mousePress(shown.viewport(), Qt::LeftButton, {}, inTwo);
+    QTest::mouseRelease(shown.viewport(), Qt::LeftButton, {}, inTwo);
+    QCOMPARE(shown.box.selText(), QStringLiteral("one two three"));
+}
+
+void TextViewTest::draggingPastTheEdgeScrollsAndSelects()
+{
+    Shown shown(manyLines(200));
+    const QPoint start = shown.at(0);
+    QTest::mousePress(shown.viewport(), Qt::LeftButton, {}, start);
+    const QPoint below(start.x(), shown.viewport()->height() + 30);
+    QMouseEvent move(QEvent::MouseMove, below, shown.viewport()->mapToGlobal(below), Qt::NoButton,
+        Qt::LeftButton, {});
+    QApplication::sendEvent(shown.viewport(), &move);
+    QTRY_VERIFY(shown.box.verticalScrollBar()->value() > 3);
+    QTest::mouseRelease(shown.viewport(), Qt::LeftButton, {}, below);
+    const int scrolled = shown.box.verticalScrollBar()->value();
+    QCOMPARE(shown.box.anchor(), 0);
+    QVERIFY(
+        shown.box.lines().lineOf(shown.box.caret()) >= scrolled + shown.box.visibleLineCount() - 1);
+    // The selection stops growing with the button up.
+    QTest::qWait(200);
+    QCOMPARE(shown.box.verticalScrollBar()->value(), scrolled);
+}
+
+void TextViewTest::inputMethodComposesInPlaceAndCommitsOnce()
+{
+    Shown shown(QStringLiteral("ab\r\ncd"));
+    shown.box.select(0, 1);
+    int changes = 0;
+    connect(&shown.box, &TextBox::changed, this, [&] { ++changes; });
+    QInputMethodEvent compose(QStringLiteral("ka"), {});
+    QApplication::sendEvent(&shown.box, &compose);
+    // Composing takes the selection away, but the composed text is not yet text.
+    QCOMPARE(shown.box.text(), QStringLiteral("b\r\ncd"));
+    QCOMPARE(shown.box.shownText(), QStringLiteral("b\ncd"));
+    QCOMPARE(changes, 1);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u304B"));
+    QApplication::sendEvent(&shown.box, &commit);
+    QCOMPARE(shown.box.text(), QStringLiteral("\u304Bb\r\ncd"));
+    QCOMPARE(shown.box.caret(), 1);
+    QCOMPARE(changes, 2);
+    QCOMPARE(
+        shown.box.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("\u304Bb"));
+    QCOMPARE(shown.box.inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+    // A commit that replaces the character before the caret, within its line.
+    QInputMethodEvent correct;
+    correct.setCommitString(QStringLiteral("K"), -1, 1);
+    QApplication::sendEvent(&shown.box, &correct);
+    QCOMPARE(shown.box.text(), QStringLiteral("Kb\r\ncd"));
+}
+
+void TextViewTest::pagesWheelAndEndOfTextKeepTheCaretInView()
+{
+    Shown shown(manyLines(1000));
+    QScrollBar* vertical = shown.box.verticalScrollBar();
+    const qsizetype page = shown.box.visibleLineCount();
+    QTest::keyClick(&shown.box, Qt::Key_PageDown);
+    QCOMPARE(shown.box.lines().lineOf(shown.box.caret()), page);
+    QCOMPARE(vertical->value(), page);
+    QTest::keyClick(&shown.box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(vertical->value(), vertical->maximum());
+    QCOMPARE(shown.box.lines().lineOf(shown.box.caret()), 999);
+    QVERIFY(shown.viewport()->rect().contains(shown.box.caretRect(shown.box.caret()).toRect()));
+
+    const int before = vertical->value();
+    const QPointF middle = shown.viewport()->rect().center();
+    QWheelEvent wheel(middle, shown.viewport()->mapToGlobal(middle), {}, QPoint(0, 120),
+        Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shown.viewport(), &wheel);
+    QCOMPARE(vertical->value(), before - QApplication::wheelScrollLines());
+}
+
+void TextViewTest::aLongLineIsLaidOutInPiecesThatJoinUp()
+{
+    const QString line(20000, u'a');
+    Shown shown(line + QStringLiteral("\r\nend"));
+    // Caret positions run on evenly across the places where one piece ends and the next begins.
+    for (qsizetype at : { qsizetype(2047), qsizetype(2048), qsizetype(4095), qsizetype(4096) }) {
+        const qreal step = shown.box.caretRect(at + 1).left() - shown.box.caretRect(at).left();
+        QVERIFY2(step > 0 && step < 2 * shown.box.fontMetrics().horizontalAdvance(u'a'),
+            qPrintable(QStringLiteral("at %1 the caret moves by %2").arg(at).arg(step)));
+    }
+    QTest::keyClick(&shown.box, Qt::Key_End);
+    QTest::keyClicks(&shown.box, QStringLiteral("z"));
+    QCOMPARE(shown.box.text(), line + QStringLiteral("z\r\nend"));
+    QCOMPARE(shown.box.shownText(), line + QStringLiteral("z\nend"));
+    // Typing at the far end scrolled it into view.
+    QVERIFY(shown.box.horizontalScrollBar()->value() > 0);
+    QVERIFY(shown.viewport()->rect().contains(shown.box.caretRect(shown.box.caret()).toRect()));
+}
+
+QTEST_MAIN(TextViewTest)
+#include "tst_textview.moc"
