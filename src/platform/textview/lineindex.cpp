@@ -16,14 +16,21 @@ void appendLineLengths(
     qsizetype lineLength = 0;
     bool afterCarriageReturn = false;
     text.forEachRun(start, count, [&](QStringView run) {
-        for (const QChar c : run) {
-            ++lineLength;
-            if (afterCarriageReturn && c == u'\n') {
+        // Line feeds found by the vectorised search; a break is one with a CR before it, which
+        // may end the run before.
+        qsizetype from = 0;
+        for (qsizetype feed = run.indexOf(u'\n'); feed >= 0; feed = run.indexOf(u'\n', from)) {
+            const bool crBefore = feed > 0 ? run[feed - 1] == u'\r' : afterCarriageReturn;
+            lineLength += feed + 1 - from;
+            from = feed + 1;
+            if (crBefore) {
                 lengths.push_back(lineLength);
                 lineLength = 0;
             }
-            afterCarriageReturn = c == u'\r';
         }
+        lineLength += run.size() - from;
+        if (!run.isEmpty())
+            afterCarriageReturn = run.back() == u'\r';
     });
     lengths.push_back(lineLength);
 }

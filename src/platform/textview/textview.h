@@ -98,6 +98,7 @@ protected:
     // Where what the view holds around [first, last) (its line breaks and the layouts it drew)
     // is not the text, described for a report; empty where they agree.
     QString viewDisagreement(qsizetype first, qsizetype last) const;
+    QString lineDisagreement(qsizetype line, qsizetype first, qsizetype last) const;
     // Indexes and lays out the text again from scratch.
     void rebuildView();
     // The marker of where a drop would land, or none.

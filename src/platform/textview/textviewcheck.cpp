@@ -11,29 +11,38 @@ QString TextView::viewDisagreement(qsizetype first, qsizetype last) const
             .arg(m_lines.length())
             .arg(m_text.length());
     }
-    // The lines around the change, one more either side for breaks joined or split by it.
+    // The lines at either edge of the change, one more either side for breaks joined or split
+    // by it; the lines between came from one reading of the inserted text.
     first = std::clamp<qsizetype>(first - 1, 0, m_text.length());
     last = std::clamp<qsizetype>(last + 1, first, m_text.length());
-    const qsizetype firstLine = std::max<qsizetype>(m_lines.lineOf(first) - 1, 0);
-    const qsizetype lastLine = std::min(m_lines.lineOf(last) + 1, m_lines.lineCount() - 1);
-    for (qsizetype line = firstLine; line <= lastLine; ++line) {
-        const qsizetype end = m_lines.lineEnd(line);
-        if (line + 1 < m_lines.lineCount()
-            && (m_text.mid(end, 2) != QLatin1String("\r\n")
-                || m_lines.lineStart(line + 1) != end + 2))
-            return QStringLiteral("line %1 ends at %2 where the text has no line break")
-                .arg(line)
-                .arg(end);
-        // Within the changed part, no CR LF pair may hide inside a line.
-        const qsizetype from = std::max(m_lines.lineStart(line), first);
-        const qsizetype to = std::min(end, last);
-        if (from < to && m_text.mid(from, to - from).contains(QLatin1String("\r\n")))
-            return QStringLiteral("line %1 holds a line break of the text").arg(line);
-        const QString layouts = m_layouts.disagreement(line);
-        if (!layouts.isEmpty())
-            return layouts;
+    const qsizetype firstLine = m_lines.lineOf(first);
+    const qsizetype lastLine = m_lines.lineOf(last);
+    for (const qsizetype edge : { firstLine, lastLine }) {
+        const qsizetype from = std::max<qsizetype>(edge - 1, edge == lastLine ? firstLine + 2 : 0);
+        const qsizetype to = std::min(edge + 1, m_lines.lineCount() - 1);
+        for (qsizetype line = from; line <= to; ++line) {
+            const QString found = lineDisagreement(line, first, last);
+            if (!found.isEmpty())
+                return found;
+        }
     }
     return {};
+}
+
+QString TextView::lineDisagreement(qsizetype line, qsizetype first, qsizetype last) const
+{
+    const qsizetype end = m_lines.lineEnd(line);
+    if (line + 1 < m_lines.lineCount()
+        && (m_text.mid(end, 2) != QLatin1String("\r\n") || m_lines.lineStart(line + 1) != end + 2))
+        return QStringLiteral("line %1 ends at %2 where the text has no line break")
+            .arg(line)
+            .arg(end);
+    // Within the changed part, no CR LF pair may hide inside a line.
+    const qsizetype from = std::max(m_lines.lineStart(line), first);
+    const qsizetype to = std::min(end, last);
+    if (from < to && m_text.mid(from, to - from).contains(QLatin1String("\r\n")))
+        return QStringLiteral("line %1 holds a line break of the text").arg(line);
+    return m_layouts.disagreement(line);
 }
 
 void TextView::rebuildView()
