@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace quillet {
 
@@ -127,6 +128,13 @@ void TextBox::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
+    // Near the top or bottom edge the text scrolls, so a drop can reach lines out of sight.
+    const int edge = lineHeight();
+    QScrollBar* vertical = verticalScrollBar();
+    if (event->position().y() < edge)
+        vertical->setValue(vertical->value() - 1);
+    else if (event->position().y() > viewport()->height() - edge)
+        vertical->setValue(vertical->value() + 1);
     setDropMarker(offsetAt(event->position()));
     event->acceptProposedAction();
 }
