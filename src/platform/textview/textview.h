@@ -125,7 +125,7 @@ private:
     std::pair<qsizetype, qsizetype> wordAt(qsizetype offset) const;
     void selectByMouse(QPointF position);
     void autoScrollStep();
-    void paintLine(QPainter& painter, qsizetype line, qreal top, const QRect& exposed);
+    void paintLine(QPainter& painter, qsizetype line, qreal top);
 
     PieceText m_text;
     LineIndex m_lines;

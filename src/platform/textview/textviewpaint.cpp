@@ -42,20 +42,22 @@ void TextView::paintEvent(QPaintEvent* event)
         if (rect.top() > exposed.bottom())
             break;
         if (rect.bottom() >= exposed.top())
-            paintLine(painter, line, rect.top(), exposed);
+            paintLine(painter, line, rect.top());
     }
     m_layouts.keepOnly(first, last, m_lines.lineOf(m_caret));
     if (m_widestSeen > widestBefore)
         updateScrollBars();
 }
 
-void TextView::paintLine(QPainter& painter, qsizetype line, qreal top, const QRect& exposed)
+void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
 {
     const qsizetype lineStart = m_lines.lineStart(line);
     const qsizetype lineEnd = m_lines.lineEnd(line);
     const qreal left = textLeft();
+    // The pieces across the whole width, not only the exposed part: a caret's blink repaints a
+    // sliver, and the pieces beside it must stay laid out for the next full paint.
     const std::vector<LineLayouts::Piece> pieces
-        = m_layouts.piecesIn(line, exposed.left() - left - 1, exposed.right() - left + 1);
+        = m_layouts.piecesIn(line, -left - 1, viewport()->width() - left + 1);
     m_widestSeen = std::max(m_widestSeen, m_layouts.lineWidth(line));
 
     const qsizetype selectedFrom = std::max(selectionStart(), lineStart);
