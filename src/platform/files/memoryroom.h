@@ -9,8 +9,10 @@ namespace quillet {
 // before it changes anything, instead of running out half way.
 bool memoryRoomFor(qint64 bytes);
 
-// What the document's text box takes, beyond the text itself, for each character it is given: its
-// own copy in the form it shows and the layout of that copy, with room to spare.
+// What the document's text box may take, beyond the text itself, for each character it is given:
+// the piece table's edit buffers and the line index, with generous room to spare. (The box lays
+// out only the lines on the screen; the figure is kept as it was so that no command that was
+// refused for want of memory before now runs out half way.)
 constexpr qint64 TextBoxBytesPerCharacter = 8;
 
 // What a command that ran out of memory tells the user; the document and the file stay as they
