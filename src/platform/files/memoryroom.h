@@ -10,9 +10,8 @@ namespace quillet {
 bool memoryRoomFor(qint64 bytes);
 
 // What the document's text box may take, beyond the text itself, for each character it is given:
-// the piece table's edit buffers and the line index, with generous room to spare. (The box lays
-// out only the lines on the screen; the figure is kept as it was so that no command that was
-// refused for want of memory before now runs out half way.)
+// the piece table's edit buffers and the line index, with generous room to spare. The box lays
+// out only the lines on the screen, so this errs on the side of refusing.
 constexpr qint64 TextBoxBytesPerCharacter = 8;
 
 // What a command that ran out of memory tells the user; the document and the file stay as they
