@@ -174,10 +174,18 @@ void TextViewTest::inputMethodComposesInPlaceAndCommitsOnce()
     shown.box.select(0, 1);
     int changes = 0;
     connect(&shown.box, &TextBox::changed, this, [&] { ++changes; });
+    const QImage before = shown.viewport()->grab().toImage();
     QInputMethodEvent compose(QStringLiteral("ka"), {});
     QApplication::sendEvent(&shown.box, &compose);
-    // Composing takes the selection away, but the composed text is not yet text.
+    // Composing takes the selection away, but the composed text is not yet text; it shows at the
+    // caret all the same.
     QCOMPARE(shown.box.text(), QStringLiteral("b\r\ncd"));
+    QVERIFY(shown.viewport()->grab().toImage() != before);
+    QInputMethodEvent cleared(QString(), {});
+    QApplication::sendEvent(&shown.box, &cleared);
+    const QImage withoutPreedit = shown.viewport()->grab().toImage();
+    QApplication::sendEvent(&shown.box, &compose);
+    QVERIFY(shown.viewport()->grab().toImage() != withoutPreedit);
     QCOMPARE(shown.box.shownText(), QStringLiteral("b\ncd"));
     QCOMPARE(changes, 1);
     QInputMethodEvent commit;
