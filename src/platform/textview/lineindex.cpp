@@ -45,6 +45,8 @@ LineIndex::LineIndex()
 LineIndex::LineIndex(const PieceText& text)
 {
     std::vector<qsizetype> lengths;
+    // Room for lines of typical length at once, rather than growing through copies.
+    lengths.reserve(std::size_t(text.length() / 48 + 1));
     appendLineLengths(text, 0, text.length(), lengths);
     m_nodes.reserve(lengths.size());
     m_root = build(lengths);
