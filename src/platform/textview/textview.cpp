@@ -21,6 +21,7 @@ namespace {
 
 // The space around the text, as text areas on this desktop have it.
 constexpr qreal Margin = 4;
+constexpr qreal MaximumScroll = 1 << 30;
 
 } // namespace
 
@@ -195,7 +196,9 @@ void TextView::updateScrollBars()
     vertical->setPageStep(int(visible));
     QScrollBar* horizontal = horizontalScrollBar();
     const int width = viewport()->width();
-    const int wanted = int(std::ceil(contentWidth() + 2 * Margin + 1)) - width;
+    // A scroll bar counts in int: a line wider than that can be scrolled as far as it reaches.
+    const qreal widest = std::min<qreal>(contentWidth() + 2 * Margin + 1, MaximumScroll);
+    const int wanted = int(std::ceil(widest)) - width;
     horizontal->setRange(0, std::max({ wanted, horizontal->value(), 0 }));
     horizontal->setPageStep(width);
 }
@@ -241,9 +244,9 @@ void TextView::ensureCaretVisible()
     const qreal width = viewport()->width() - 2 * Margin - 1;
     int value = horizontal->value();
     if (x < value)
-        value = int(std::floor(std::max<qreal>(x - width / 4, 0)));
+        value = int(std::floor(std::clamp<qreal>(x - width / 4, 0, MaximumScroll)));
     else if (x > value + width)
-        value = int(std::ceil(x - width * 3 / 4));
+        value = int(std::ceil(std::clamp<qreal>(x - width * 3 / 4, 0, MaximumScroll)));
     if (value > horizontal->maximum())
         horizontal->setMaximum(value);
     horizontal->setValue(value);
