@@ -164,6 +164,8 @@ void TextViewAccessibleTest::characterRectsMoveAlongTheLineAndPointBack()
         QCOMPARE(text->offsetAtPoint(rect.center()), offset);
         previous = rect;
     }
+    // A reader pointing at the text finds the text, not the widget it is drawn on.
+    QCOMPARE(accessibleOf(box)->childAt(previous.center().x(), previous.center().y()), nullptr);
     const QRect nextLine = text->characterRect(11);
     QVERIFY(nextLine.top() >= previous.bottom());
     QCOMPARE(text->offsetAtPoint(nextLine.center()), 11);
@@ -287,6 +289,8 @@ void TextViewAccessibleTest::keysAnnounceWhatChanged_data()
         << QStringList { "remove 1 \r\n", "caret 1" };
     QTest::newRow("an arrow moves the caret only")
         << "ab" << 0 << 0 << int(Qt::Key_Right) << none << QStringList { "caret 1" };
+    QTest::newRow("an arrow ends a selection where the caret is")
+        << "abc" << 0 << 2 << int(Qt::Key_Right) << none << QStringList { "selection 2-2" };
     QTest::newRow("shift and an arrow select")
         << "ab" << 0 << 0 << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::ShiftModifier)
         << QStringList { "caret 1", "selection 0-1" };

@@ -180,6 +180,7 @@ class TextViewAccessible : public QAccessibleWidget,
 public:
     explicit TextViewAccessible(TextView* view)
         : QAccessibleWidget(view, QAccessible::EditableText)
+        , announcedCaret(view->caret())
         , announcedSelection(selectionOf(*view))
     { }
 
@@ -201,6 +202,15 @@ public:
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Over the text the view itself is what a reader finds, not the widget it draws on.
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QWidget* viewport = view().viewport();
+        if (QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()).contains(x, y))
+            return nullptr;
+        return QAccessibleWidget::childAt(x, y);
     }
 
     // The name and description stay the widget's; the text is reached through the text interface,
@@ -374,7 +384,9 @@ public:
         view().replace(start, end - start, typedToDocumentText(text));
     }
 
-    // The selection last told, so that only a change of it is announced.
+    // The caret and the selection last told, so that a move of the anchor alone does not
+    // announce the caret again, and a caret move alone no selection.
+    qsizetype announcedCaret;
     std::pair<qsizetype, qsizetype> announcedSelection;
 
 private:
@@ -416,15 +428,22 @@ TextViewAccessible* accessibleOf(TextView& view)
     return dynamic_cast<TextViewAccessible*>(QAccessible::queryAccessibleInterface(&view));
 }
 
-// The caret, and the selection where it changed, after a move or an edit.
-void announceCaretAndSelection(TextView& view)
-{
-    QAccessibleTextCursorEvent caretMoved(&view, int(view.caret()));
-    announce(caretMoved);
+enum class CaretNews { IfMoved, Always };
 
+// The caret and the selection, each where it changed; after an edit the caret always, as readers
+// echo what was typed or deleted from where the caret ends up.
+void announceCaretAndSelection(TextView& view, CaretNews caretNews)
+{
     TextViewAccessible* accessible = accessibleOf(view);
+    if (!accessible)
+        return;
+    if (caretNews == CaretNews::Always || accessible->announcedCaret != view.caret()) {
+        accessible->announcedCaret = view.caret();
+        QAccessibleTextCursorEvent caretMoved(&view, int(view.caret()));
+        announce(caretMoved);
+    }
     const std::pair<qsizetype, qsizetype> selection = selectionOf(view);
-    if (!accessible || accessible->announcedSelection == selection)
+    if (accessible->announcedSelection == selection)
         return;
     accessible->announcedSelection = selection;
     QAccessibleTextSelectionEvent selectionChanged(
@@ -469,7 +488,7 @@ void announceTextReplaced(
         QAccessibleTextUpdateEvent event(&view, int(start), removed, inserted);
         announce(event);
     }
-    announceCaretAndSelection(view);
+    announceCaretAndSelection(view, CaretNews::Always);
 }
 
 void announceTextReset(TextView& view)
@@ -481,13 +500,13 @@ void announceTextReset(TextView& view)
     // event after it has the reader read afresh from the top.
     QAccessibleTextUpdateEvent event(&view, 0, QString(), QString());
     announce(event);
-    announceCaretAndSelection(view);
+    announceCaretAndSelection(view, CaretNews::Always);
 }
 
 void announceSelectionMoved(TextView& view)
 {
     if (accessibilityActive())
-        announceCaretAndSelection(view);
+        announceCaretAndSelection(view, CaretNews::IfMoved);
 }
 
 } // namespace quillet
