@@ -202,6 +202,12 @@ void TextViewAccessibleTest::textAroundAnOffset_data()
                                                            << 7 << 9;
     QTest::newRow("the word after the space") << t << word << 1 << 14 << "four" << 15 << 19;
     QTest::newRow("no word before the start") << t << word << -1 << 2 << "" << -1 << -1;
+    const QString blankLines = QStringLiteral("a\r\n\r\n\r\n\r\nb");
+    QTest::newRow("blank lines are one run between words")
+        << blankLines << word << 0 << 5 << "\r\n\r\n\r\n\r\n"
+        << 1 << 9;
+    QTest::newRow("before a run of blank lines, the word ahead of it")
+        << blankLines << word << -1 << 5 << "a" << 0 << 1;
     QTest::newRow("a line break is one character") << t << character << 0 << 19 << "\r\n"
                                                    << 19 << 21;
     QTest::newRow("the character before a line") << t << character << -1 << 21 << "\r\n"

@@ -79,34 +79,27 @@ private:
     qsizetype m_length;
 };
 
-// The item before, at or after `offset`, found in the lines around it: a line break ends every
-// character, word and sentence, so the line before and the line after hold every neighbour that
-// is not longer than the reach.
+// The item before, at or after `offset`, found in the stretch of text within the reach of it. An
+// item longer than the reach is cut at the stretch's end; runs of spaces and blank lines, which
+// are one item however many lines they take, are found whole up to it.
 Span itemNear(const TextView& view, QTextBoundaryFinder::BoundaryType type, qsizetype offset,
     Neighbour neighbour)
 {
     const qsizetype length = view.length();
     if (neighbour == Neighbour::At && offset == length)
         return { length, length };
-    if ((neighbour == Neighbour::Before && offset == 0)
-        || (neighbour == Neighbour::After && offset == length))
-        return {};
 
-    const LineIndex& lines = view.lines();
-    const qsizetype line = lines.lineOf(offset);
-    const qsizetype first
-        = std::max(lines.lineStart(std::max<qsizetype>(line - 1, 0)), offset - BoundaryReach);
-    const qsizetype last
-        = std::min(lines.lineStart(std::min(line + 2, lines.lineCount())), offset + BoundaryReach);
-    const QString window = view.content().mid(first, last - first);
-    ItemEdges edges(type, window);
+    const qsizetype first = std::max<qsizetype>(offset - BoundaryReach, 0);
+    const qsizetype last = std::min(offset + BoundaryReach, length);
+    ItemEdges edges(type, view.content().mid(first, last - first));
     const qsizetype at = offset - first;
+    const qsizetype end = last - first;
 
     Span item;
     switch (neighbour) {
     case Neighbour::Before:
         item.end = offset == length ? at : edges.atOrBefore(at);
-        if (first + item.end == 0)
+        if (item.end == 0)
             return {};
         item.start = edges.atOrBefore(item.end - 1);
         break;
@@ -115,8 +108,10 @@ Span itemNear(const TextView& view, QTextBoundaryFinder::BoundaryType type, qsiz
         item.end = edges.after(item.start);
         break;
     case Neighbour::After:
+        if (at == end)
+            return {};
         item.start = edges.after(edges.atOrBefore(at));
-        if (first + item.start == length)
+        if (item.start == end)
             return {};
         item.end = edges.after(item.start);
         break;
