@@ -74,6 +74,7 @@ private slots:
     void readersSeeAnEditableTextWithCrLfOffsets();
     void caretAndSelectionGoBothWays();
     void characterRectsMoveAlongTheLineAndPointBack();
+    void rightToLeftCharacterRectsMoveLeft();
     void textAroundAnOffset_data();
     void textAroundAnOffset();
     void readersEditThroughTheView();
@@ -170,6 +171,26 @@ void TextViewAccessibleTest::characterRectsMoveAlongTheLineAndPointBack()
     QVERIFY(nextLine.top() >= previous.bottom());
     QCOMPARE(text->offsetAtPoint(nextLine.center()), 11);
     QCOMPARE(text->offsetAtPoint(viewport.bottomRight() + QPoint(50, 50)), -1);
+}
+
+void TextViewAccessibleTest::rightToLeftCharacterRectsMoveLeft()
+{
+    TextBox box;
+    box.setText(QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"));
+    box.resize(400, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QAccessibleTextInterface* text = textOf(box);
+    QVERIFY(text);
+    QRect previous;
+    for (int offset = 0; offset < 4; ++offset) {
+        const QRect rect = text->characterRect(offset);
+        QVERIFY(rect.width() > 0);
+        if (offset > 0)
+            QVERIFY(rect.right() < previous.right());
+        QCOMPARE(text->offsetAtPoint(rect.center()), offset);
+        previous = rect;
+    }
 }
 
 void TextViewAccessibleTest::textAroundAnOffset_data()
