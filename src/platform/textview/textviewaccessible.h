@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QAccessibleEvent;
+
 namespace quillet {
 
 class TextView;
@@ -13,6 +17,10 @@ class TextView;
 void installTextViewAccessibility();
 // Whether an assistive technology listens, so the view only gathers what it would tell one.
 bool accessibilityActive();
+// Where the announcements go in place of the toolkit's bridge, which drops them on a platform with
+// no assistive technology: tests catch them here. None restores the bridge.
+using AnnouncementSink = std::function<void(QAccessibleEvent&)>;
+void setAnnouncementSink(AnnouncementSink sink);
 // Tell a listening assistive technology what changed.
 void announceTextReplaced(
     TextView& view, qsizetype start, const QString& removed, const QString& inserted);
