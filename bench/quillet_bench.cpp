@@ -309,15 +309,26 @@ Figures measureFloor(const QString& kind, qsizetype megabytes)
     writeDocument(path, documentFor(kind, megabytes));
     PieceText text;
     std::optional<LineIndex> lines;
+    // Each part's time too, to tell which one a view that comes close to the floor waits for.
+    QElapsedTimer part;
+    auto partDone = [&](const char* name) {
+        figures[name] = double(part.nsecsElapsed()) / 1e6;
+        part.restart();
+    };
     figures["open"] = milliseconds([&] {
+        part.start();
         ReadResult file = readWholeFile(path);
         if (!file.ok)
             qFatal("cannot read the document: %s", qPrintable(file.error));
+        partDone("read");
         DecodedDocument decoded = decodeDocument(file.bytes);
         file.bytes = QByteArray();
+        partDone("decode");
         const LineBreaks breaks = lineBreaksOf(decoded.text);
         text = PieceText(withCrLfBreaks(std::move(decoded.text), breaks));
+        partDone("breaks");
         lines.emplace(text);
+        partDone("index");
     });
     figures["memory"] = peakMegabytes();
     figures["lines"] = double(lines->lineCount());
@@ -717,10 +728,10 @@ struct Reference
 void report(const QString& what, double value, const char* unit,
     std::initializer_list<Reference> references = {})
 {
-    std::printf("%-46s %9.1f %s", qPrintable(what), value, unit);
+    std::printf("%-46s %9.2f %s", qPrintable(what), value, unit);
     for (const Reference& reference : references) {
         if (reference.value > 0)
-            std::printf("   %-11s %9.1f %s  ratio %6.2f", reference.name, reference.value, unit,
+            std::printf("   %-11s %9.2f %s  ratio %6.2f", reference.name, reference.value, unit,
                 value / reference.value);
     }
     std::printf("\n");
@@ -735,12 +746,22 @@ const QStringList Scenarios { QStringLiteral("1mb"), QStringLiteral("10mb"), QSt
     QStringLiteral("lf"), QStringLiteral("search"), QStringLiteral("startup"),
     QStringLiteral("line"), QStringLiteral("idle") };
 
+// The floor's open and, beside it, the best time of each of its parts.
+void reportFloorParts(const QString& what, const Figures& floor)
+{
+    std::printf("%-46s %9.2f ms   read %.2f, decode %.2f, CR LF breaks %.2f, line index %.2f ms\n",
+        qPrintable(what), floor.at("open"), floor.at("read"), floor.at("decode"),
+        floor.at("breaks"), floor.at("index"));
+    std::fflush(stdout);
+}
+
 void reportLines(qsizetype megabytes, const Measured& measured)
 {
     const auto& [bare, floor, ours] = measured;
     const QString size = QStringLiteral("%1 MB lines: ").arg(megabytes);
     report(size + "open", ours.at("open"), "ms",
         { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
+    reportFloorParts(size + "the floor's open", floor);
     report(size + "peak memory after open", ours.at("memory"), "MB",
         { { Bare, bare.at("memory") }, { Floor, floor.at("memory") } });
     report(size + "typed character", ours.at("key"), "ms", { { Bare, bare.at("key") } });
@@ -849,9 +870,10 @@ int main(int argc, char* argv[])
         const auto [bare, floor, ours] = bestOfRuns(runs, QStringLiteral("line"), 5, look);
         report("5 MB single line: open", ours.at("open"), "ms",
             { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
+        reportFloorParts("5 MB single line: the floor's open", floor);
         report("5 MB single line: peak memory after open", ours.at("memory"), "MB",
             { { Bare, bare.at("memory") }, { Floor, floor.at("memory") } });
-        report("5 MB single line: typed character in the middle", ours.at("key"), "ms",
+        report("5 MB single line: typed in the middle", ours.at("key"), "ms",
             { { Bare, bare.at("key") } });
         report("5 MB single line: typed at the start, painted", ours.at("key-start"), "ms",
             { { Bare, bare.at("key-start") } });
