@@ -251,10 +251,17 @@ void measureNavigation(
 
 // The bare widget: what Qt's own text widget costs for the same text, the reference. `look` is the
 // editor's text box's width, height and font.
-Figures measureBare(const QString& kind, qsizetype megabytes, const QStringList& look)
+Figures measureBare(
+    const QString& kind, qsizetype megabytes, const QString& path, const QStringList& look)
 {
     Figures figures;
-    QString text = documentFor(kind, megabytes);
+    QString text;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the document");
+        text = QString::fromUtf8(file.readAll());
+    }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QPlainTextEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -301,12 +308,9 @@ Figures measureBare(const QString& kind, qsizetype megabytes, const QStringList&
 
 // The floor: what any view of the file has to do before it can show it. The file read, decoded
 // and given CR LF breaks as Open does, and the start of every line found.
-Figures measureFloor(const QString& kind, qsizetype megabytes)
+Figures measureFloor(const QString& path)
 {
     Figures figures;
-    QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
-    writeDocument(path, documentFor(kind, megabytes));
     PieceText text;
     std::optional<LineIndex> lines;
     // Each part's time too, to tell which one a view that comes close to the floor waits for.
@@ -356,14 +360,12 @@ qsizetype textOffsetOf(const PieceText& text, qsizetype viewPosition)
     return found.value_or(text.length());
 }
 
-Figures measureEditor(const QString& kind, qsizetype megabytes)
+Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& path)
 {
     Figures figures;
     StartedEditor editor;
     FakeServices& services = editor.services;
     Quillet& window = editor.program->window();
-    const QString path = editor.pathFor(QStringLiteral("document.txt"));
-    writeDocument(path, documentFor(kind, megabytes));
 
     RecoveryCopy& recovery = editor.program->recovery();
     services.fileAnswers.enqueue(path);
@@ -629,11 +631,11 @@ int runChild(const QStringList& arguments)
     else if (who == QStringLiteral("idle"))
         figures = measureIdle(int(megabytes));
     else if (who == QStringLiteral("bare"))
-        figures = measureBare(kind, megabytes, arguments.mid(3));
+        figures = measureBare(kind, megabytes, arguments.value(3), arguments.mid(4));
     else if (who == QStringLiteral("floor"))
-        figures = measureFloor(kind, megabytes);
+        figures = measureFloor(arguments.value(3));
     else
-        figures = measureEditor(kind, megabytes);
+        figures = measureEditor(kind, megabytes, arguments.value(3));
     QTextStream out(stdout);
     for (const auto& [name, value] : figures)
         out << name << ' ' << value << '\n';
@@ -698,15 +700,23 @@ struct Measured
 // fastest run is the one closest to what the work itself costs.
 Measured bestOfRuns(int runs, const QString& kind, qsizetype megabytes, const QStringList& look)
 {
+    // The document is made here, once: making it in a child would leave its peak in the child's
+    // peak memory.
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+    writeDocument(path, documentFor(kind, megabytes));
     std::map<QString, std::vector<double>> bare;
     std::map<QString, std::vector<double>> floor;
     std::map<QString, std::vector<double>> ours;
     for (int run = 0; run < runs; ++run) {
-        for (const auto& [name, value] : runInChild(QStringLiteral("bare"), kind, megabytes, look))
+        for (const auto& [name, value] :
+            runInChild(QStringLiteral("bare"), kind, megabytes, QStringList { path } + look))
             bare[name].push_back(value);
-        for (const auto& [name, value] : runInChild(QStringLiteral("floor"), kind, megabytes))
+        for (const auto& [name, value] :
+            runInChild(QStringLiteral("floor"), kind, megabytes, { path }))
             floor[name].push_back(value);
-        for (const auto& [name, value] : runInChild(QStringLiteral("ours"), kind, megabytes))
+        for (const auto& [name, value] :
+            runInChild(QStringLiteral("ours"), kind, megabytes, { path }))
             ours[name].push_back(value);
     }
     auto best = [](const std::map<QString, std::vector<double>>& values) {
