@@ -58,11 +58,18 @@ using Figures = std::map<QString, double>;
 constexpr qsizetype Megabyte = 1000 * 1000;
 constexpr int Repeats = 5;
 
+// The peak resident memory of this process image. Not getrusage: its figure survives an exec, so
+// a child would report at least the peak of the parent it was forked from.
 double peakMegabytes()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read this process's status");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    qFatal("this process's status has no peak memory");
 }
 
 void settle()
