@@ -7,9 +7,13 @@
 #include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
 #include "platform/files/documentcodec.h"
+#include "platform/files/filereader.h"
+#include "platform/files/linebreaks.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/form.h"
+#include "platform/text/piecetext.h"
 #include "platform/textview/caretblinklimit.h"
+#include "platform/textview/lineindex.h"
 #include "platform/textview/textbox.h"
 #include "recovery/recoverycopy.h"
 #include "search/finddialog.h"
@@ -29,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -53,11 +58,18 @@ using Figures = std::map<QString, double>;
 constexpr qsizetype Megabyte = 1000 * 1000;
 constexpr int Repeats = 5;
 
+// The peak resident memory of this process image. Not getrusage: its figure survives an exec, so
+// a child would report at least the peak of the parent it was forked from.
 double peakMegabytes()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read this process's status");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    qFatal("this process's status has no peak memory");
 }
 
 void settle()
@@ -160,27 +172,135 @@ struct StartedEditor
     }
 };
 
-// The floor: what Qt's own widget costs for the same text.
-Figures measureBare(const QString& kind, qsizetype megabytes)
+// Writes `text` to `path` as UTF-8, as this desktop stores its files.
+void writeDocument(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        qFatal("cannot write the document");
+}
+
+// A key pressed in `box` until its viewport has been painted again. The offscreen platform paints
+// at once, so the paint is all the work the screen adds.
+double keyUntilPainted(
+    QAbstractScrollArea& box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return milliseconds([&] {
+        QTest::keyClick(&box, key, modifiers);
+        box.viewport()->repaint();
+    });
+}
+
+// Keys typed in the middle of the text, each alone and each until the box's viewport has been
+// painted again. A key on the single line reshapes all of it and takes seconds, so there one of
+// each is enough.
+void measureTyping(QAbstractScrollArea& box, const QString& kind, Figures& figures)
+{
+    const int repeats = kind == QStringLiteral("line") ? 1 : Repeats;
+    std::vector<double> keys;
+    std::vector<double> backspaces;
+    std::vector<double> paintedKeys;
+    std::vector<double> paintedBackspaces;
+    for (int i = 0; i < repeats; ++i) {
+        keys.push_back(milliseconds([&] { QTest::keyClick(&box, Qt::Key_X); }));
+        backspaces.push_back(milliseconds([&] { QTest::keyClick(&box, Qt::Key_Backspace); }));
+        if (kind == QStringLiteral("line"))
+            continue;
+        paintedKeys.push_back(keyUntilPainted(box, Qt::Key_X));
+        paintedBackspaces.push_back(keyUntilPainted(box, Qt::Key_Backspace));
+    }
+    figures["key"] = median(keys);
+    figures["backspace"] = median(backspaces);
+    if (!paintedKeys.empty()) {
+        figures["key-painted"] = median(paintedKeys);
+        figures["backspace-painted"] = median(paintedBackspaces);
+    }
+}
+
+// Page Down from the middle of the text, a jump of the vertical scroll bar from the top to its
+// middle, and Ctrl+End from the top, each until the viewport has been painted again.
+void measureNavigation(
+    QAbstractScrollArea& box, const std::function<void()>& caretToMiddle, Figures& figures)
+{
+    // A key the box never saw would time nothing, so each step checks that the view moved.
+    QScrollBar& bar = *box.verticalScrollBar();
+    std::vector<double> pages;
+    caretToMiddle();
+    settle();
+    const int beforePages = bar.value();
+    for (int i = 0; i < Repeats; ++i)
+        pages.push_back(keyUntilPainted(box, Qt::Key_PageDown));
+    if (bar.value() <= beforePages)
+        qFatal("Page Down did not scroll");
+    figures["pagedown"] = median(pages);
+
+    std::vector<double> jumps;
+    for (int i = 0; i < Repeats; ++i) {
+        bar.setValue(0);
+        settle();
+        jumps.push_back(milliseconds([&] {
+            bar.setValue(bar.maximum() / 2);
+            box.viewport()->repaint();
+        }));
+    }
+    figures["scrollbar"] = median(jumps);
+
+    std::vector<double> ends;
+    for (int i = 0; i < Repeats; ++i) {
+        QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);
+        settle();
+        ends.push_back(keyUntilPainted(box, Qt::Key_End, Qt::ControlModifier));
+        if (bar.value() <= bar.maximum() / 2)
+            qFatal("Ctrl+End did not scroll to the end");
+    }
+    figures["ctrlend"] = median(ends);
+}
+
+// The bare widget: what Qt's own text widget costs for the same text, the reference. `look` is the
+// editor's text box's width, height and font.
+Figures measureBare(
+    const QString& kind, qsizetype megabytes, const QString& path, const QStringList& look)
 {
     Figures figures;
-    QString text = documentFor(kind, megabytes);
+    QString text;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the document");
+        text = QString::fromUtf8(file.readAll());
+    }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QPlainTextEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit.resize(800, 600);
+    QFont font;
+    if (look.size() != 3 || !font.fromString(look[2]))
+        qFatal("the bare widget needs the text box's size and font");
+    edit.setFont(font);
+    edit.resize(look[0].toInt(), look[1].toInt());
     edit.show();
     waitUntilExposed(edit);
+    edit.setFocus();
     figures["open"] = milliseconds([&] { edit.setPlainText(text); });
     text = QString();
     figures["memory"] = peakMegabytes();
-    QTextCursor middle = edit.textCursor();
-    middle.setPosition(edit.document()->characterCount() / 2);
-    edit.setTextCursor(middle);
-    std::vector<double> keys;
-    for (int i = 0; i < Repeats; ++i)
-        keys.push_back(milliseconds([&] { QTest::keyClick(&edit, Qt::Key_X); }));
-    figures["key"] = median(keys);
+    auto caretTo = [&edit](int position) {
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(position);
+        edit.setTextCursor(cursor);
+    };
+    // The document counts one paragraph end more than the text has characters.
+    const int end = edit.document()->characterCount() - 1;
+    caretTo(end / 2);
+    measureTyping(edit, kind, figures);
+    if (kind == QStringLiteral("line")) {
+        caretTo(0);
+        figures["key-start"] = keyUntilPainted(edit, Qt::Key_X);
+        caretTo(edit.document()->characterCount() - 1);
+        figures["key-end"] = keyUntilPainted(edit, Qt::Key_X);
+    } else {
+        measureNavigation(
+            edit, [&] { caretTo(end / 2); }, figures);
+    }
     figures["selectall"] = milliseconds([&] { edit.selectAll(); });
     if (megabytes >= 10) {
         QTextCursor slice = edit.textCursor();
@@ -193,46 +313,100 @@ Figures measureBare(const QString& kind, qsizetype megabytes)
     return figures;
 }
 
-Figures measureEditor(const QString& kind, qsizetype megabytes)
+// The floor: what any view of the file has to do before it can show it. The file read, decoded
+// and given CR LF breaks as Open does, and the start of every line found.
+Figures measureFloor(const QString& path)
+{
+    Figures figures;
+    PieceText text;
+    std::optional<LineIndex> lines;
+    // Each part's time too, to tell which one a view that comes close to the floor waits for.
+    QElapsedTimer part;
+    auto partDone = [&](const char* name) {
+        figures[name] = double(part.nsecsElapsed()) / 1e6;
+        part.restart();
+    };
+    figures["open"] = milliseconds([&] {
+        part.start();
+        ReadResult file = readWholeFile(path);
+        if (!file.ok)
+            qFatal("cannot read the document: %s", qPrintable(file.error));
+        partDone("read");
+        DecodedDocument decoded = decodeDocument(file.bytes);
+        file.bytes = QByteArray();
+        partDone("decode");
+        const LineBreaks breaks = lineBreaksOf(decoded.text);
+        text = PieceText(withCrLfBreaks(std::move(decoded.text), breaks));
+        partDone("breaks");
+        lines.emplace(text);
+        partDone("index");
+    });
+    figures["memory"] = peakMegabytes();
+    figures["lines"] = double(lines->lineCount());
+    return figures;
+}
+
+// The offset in `text` of a position in a view that shows each CR LF as one character.
+qsizetype textOffsetOf(const PieceText& text, qsizetype viewPosition)
+{
+    qsizetype offset = 0;
+    qsizetype seen = 0;
+    std::optional<qsizetype> found;
+    bool afterCarriageReturn = false;
+    text.forEachRun(0, text.length(), [&](QStringView run) {
+        for (const QChar c : run) {
+            if (!(afterCarriageReturn && c == u'\n')) {
+                if (seen == viewPosition && !found)
+                    found = offset;
+                ++seen;
+            }
+            afterCarriageReturn = c == u'\r';
+            ++offset;
+        }
+    });
+    return found.value_or(text.length());
+}
+
+Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& path)
 {
     Figures figures;
     StartedEditor editor;
     FakeServices& services = editor.services;
     Quillet& window = editor.program->window();
-    const QString path = editor.pathFor(QStringLiteral("document.txt"));
-    {
-        const QString text = documentFor(kind, megabytes);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the document");
-        file.write(text.toUtf8());
-    }
 
     RecoveryCopy& recovery = editor.program->recovery();
     services.fileAnswers.enqueue(path);
     figures["open"] = milliseconds([&] { window.menus().Open1->trigger(); });
     figures["memory"] = peakMegabytes();
 
+    // Only what the box offers its owner, and keys as a user presses them.
     TextBox& text = window.Text1();
     text.setFocus();
-    text.setSelStart(text.length() / 2);
-    std::vector<double> keys;
-    std::vector<double> backspaces;
-    for (int i = 0; i < Repeats; ++i) {
-        keys.push_back(milliseconds([&] { QTest::keyClick(&text, Qt::Key_X); }));
-        backspaces.push_back(milliseconds([&] { QTest::keyClick(&text, Qt::Key_Backspace); }));
-    }
-    figures["key"] = median(keys);
-    figures["backspace"] = median(backspaces);
+    auto caretTo = [&text](qsizetype offset) { text.select(offset, 0); };
+    caretTo(text.content().length() / 2);
+    measureTyping(text, kind, figures);
     if (window.menus().Undo->isEnabled())
         figures["undo"] = milliseconds([&] { window.menus().Undo->trigger(); });
+
+    if (kind == QStringLiteral("line")) {
+        caretTo(0);
+        figures["key-start"] = keyUntilPainted(text, Qt::Key_X);
+        caretTo(text.content().length());
+        figures["key-end"] = keyUntilPainted(text, Qt::Key_X);
+    } else {
+        measureNavigation(
+            text, [&] { caretTo(text.content().length() / 2); }, figures);
+    }
 
     if (megabytes >= 10) {
         // The same characters as the bare widget's cut: where a cut or paste leaves the widest
         // line decides whether the view measures every line again.
-        const qsizetype start = text.length() / 3;
+        const qsizetype breaks = LineIndex(text.content()).lineCount() - 1;
+        const qsizetype from = (text.content().length() - breaks + 1) / 3;
+        const qsizetype start = textOffsetOf(text.content(), from);
+        const qsizetype end = textOffsetOf(text.content(), from + Megabyte);
         Q_EMIT window.menus().Edit->aboutToShow();
-        text.select(start, qsizetype(Megabyte));
+        text.select(start, end - start);
         Q_EMIT window.menus().Edit->aboutToShow();
         figures["cut"] = milliseconds([&] { window.menus().Cut->trigger(); });
         Q_EMIT window.menus().Edit->aboutToShow();
@@ -448,6 +622,14 @@ int runChild(const QStringList& arguments)
     const QString who = arguments.value(0);
     const QString kind = arguments.value(1);
     const qsizetype megabytes = arguments.value(2).toLongLong();
+    if (who == QStringLiteral("look")) {
+        StartedEditor editor;
+        const TextBox& box = editor.program->window().Text1();
+        QTextStream(stdout) << box.width() << '\n'
+                            << box.height() << '\n'
+                            << box.font().toString() << '\n';
+        return 0;
+    }
     Figures figures;
     if (who == QStringLiteral("search"))
         figures = measureSearch();
@@ -456,16 +638,19 @@ int runChild(const QStringList& arguments)
     else if (who == QStringLiteral("idle"))
         figures = measureIdle(int(megabytes));
     else if (who == QStringLiteral("bare"))
-        figures = measureBare(kind, megabytes);
+        figures = measureBare(kind, megabytes, arguments.value(3), arguments.mid(4));
+    else if (who == QStringLiteral("floor"))
+        figures = measureFloor(arguments.value(3));
     else
-        figures = measureEditor(kind, megabytes);
+        figures = measureEditor(kind, megabytes, arguments.value(3));
     QTextStream out(stdout);
     for (const auto& [name, value] : figures)
         out << name << ' ' << value << '\n';
     return 0;
 }
 
-Figures runInChild(const QString& who, const QString& kind, qsizetype megabytes)
+QByteArray childOutput(
+    const QString& who, const QString& kind, qsizetype megabytes, const QStringList& more = {})
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -474,15 +659,21 @@ Figures runInChild(const QString& who, const QString& kind, qsizetype megabytes)
         QStringLiteral("QUILLET_BENCH_LAUNCHED"), QString::number(monotonicNanoseconds()));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--child"), who, kind, QString::number(megabytes) });
+        QStringList { QStringLiteral("--child"), who, kind, QString::number(megabytes) } + more);
     child.waitForFinished(-1);
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::fprintf(stderr, "scenario %s %s %lld failed\n", qPrintable(who), qPrintable(kind),
             static_cast<long long>(megabytes));
         std::exit(1);
     }
+    return child.readAllStandardOutput();
+}
+
+Figures runInChild(
+    const QString& who, const QString& kind, qsizetype megabytes, const QStringList& more = {})
+{
     Figures figures;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : childOutput(who, kind, megabytes, more).split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2)
             figures[QString::fromLatin1(parts[0])] = parts[1].toDouble();
@@ -490,17 +681,49 @@ Figures runInChild(const QString& who, const QString& kind, qsizetype megabytes)
     return figures;
 }
 
-// Each figure as the best of several runs, each in a child of its own, the bare widget and the
-// editor taking turns: on a shared machine the other tenants only ever add time, so the fastest
-// run is the one closest to what the work itself costs.
-std::pair<Figures, Figures> bestOfRuns(int runs, const QString& kind, qsizetype megabytes)
+// The size and font of the editor's text box as it starts: the bare widget takes the same, so
+// both paint the same area with the same glyphs.
+QStringList boxLook()
 {
+    QStringList look;
+    for (const QByteArray& line : childOutput(QStringLiteral("look"), QString(), 0).split('\n')) {
+        if (!line.isEmpty())
+            look << QString::fromUtf8(line);
+    }
+    if (look.size() != 3)
+        qFatal("the text box's size and font were not reported");
+    return look;
+}
+
+struct Measured
+{
+    Figures bare;
+    Figures floor;
+    Figures ours;
+};
+
+// Each figure as the best of several runs, each in a child of its own, the bare widget, the floor
+// and the editor taking turns: on a shared machine the other tenants only ever add time, so the
+// fastest run is the one closest to what the work itself costs.
+Measured bestOfRuns(int runs, const QString& kind, qsizetype megabytes, const QStringList& look)
+{
+    // The document is made here, once: making it in a child would leave its peak in the child's
+    // peak memory.
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+    writeDocument(path, documentFor(kind, megabytes));
     std::map<QString, std::vector<double>> bare;
+    std::map<QString, std::vector<double>> floor;
     std::map<QString, std::vector<double>> ours;
     for (int run = 0; run < runs; ++run) {
-        for (const auto& [name, value] : runInChild(QStringLiteral("bare"), kind, megabytes))
+        for (const auto& [name, value] :
+            runInChild(QStringLiteral("bare"), kind, megabytes, QStringList { path } + look))
             bare[name].push_back(value);
-        for (const auto& [name, value] : runInChild(QStringLiteral("ours"), kind, megabytes))
+        for (const auto& [name, value] :
+            runInChild(QStringLiteral("floor"), kind, megabytes, { path }))
+            floor[name].push_back(value);
+        for (const auto& [name, value] :
+            runInChild(QStringLiteral("ours"), kind, megabytes, { path }))
             ours[name].push_back(value);
     }
     auto best = [](const std::map<QString, std::vector<double>>& values) {
@@ -509,17 +732,83 @@ std::pair<Figures, Figures> bestOfRuns(int runs, const QString& kind, qsizetype 
             figures[name] = *std::min_element(list.begin(), list.end());
         return figures;
     };
-    return { best(bare), best(ours) };
+    return { best(bare), best(floor), best(ours) };
 }
 
-void report(const QString& what, double value, double floor, const char* unit)
+// What a figure is compared with, and its own figure for the same work.
+struct Reference
 {
-    if (floor > 0)
-        std::printf("%-34s %10.1f %s   floor %10.1f %s   ratio %5.2f\n", qPrintable(what), value,
-            unit, floor, unit, value / floor);
-    else
-        std::printf("%-34s %10.1f %s\n", qPrintable(what), value, unit);
+    const char* name;
+    double value;
+};
+
+void report(const QString& what, double value, const char* unit,
+    std::initializer_list<Reference> references = {})
+{
+    std::printf("%-46s %9.2f %s", qPrintable(what), value, unit);
+    for (const Reference& reference : references) {
+        if (reference.value > 0)
+            std::printf("   %-11s %9.2f %s  ratio %6.2f", reference.name, reference.value, unit,
+                value / reference.value);
+    }
+    std::printf("\n");
     std::fflush(stdout);
+}
+
+const char* const Bare = "bare widget";
+const char* const Floor = "floor";
+
+// The scenarios --only chooses from, in the order a full run takes them.
+const QStringList Scenarios { QStringLiteral("1mb"), QStringLiteral("10mb"), QStringLiteral("50mb"),
+    QStringLiteral("lf"), QStringLiteral("search"), QStringLiteral("startup"),
+    QStringLiteral("line"), QStringLiteral("idle") };
+
+// The floor's open and, beside it, the best time of each of its parts.
+void reportFloorParts(const QString& what, const Figures& floor)
+{
+    std::printf("%-46s %9.2f ms   read %.2f, decode %.2f, CR LF breaks %.2f, line index %.2f ms\n",
+        qPrintable(what), floor.at("open"), floor.at("read"), floor.at("decode"),
+        floor.at("breaks"), floor.at("index"));
+    std::fflush(stdout);
+}
+
+void reportLines(qsizetype megabytes, const Measured& measured)
+{
+    const auto& [bare, floor, ours] = measured;
+    const QString size = QStringLiteral("%1 MB lines: ").arg(megabytes);
+    report(size + "open", ours.at("open"), "ms",
+        { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
+    reportFloorParts(size + "the floor's open", floor);
+    report(size + "peak memory after open", ours.at("memory"), "MB",
+        { { Bare, bare.at("memory") }, { Floor, floor.at("memory") } });
+    report(size + "typed character", ours.at("key"), "ms", { { Bare, bare.at("key") } });
+    report(size + "backspace", ours.at("backspace"), "ms", { { Bare, bare.at("backspace") } });
+    report(size + "typed character, painted", ours.at("key-painted"), "ms",
+        { { Bare, bare.at("key-painted") } });
+    report(size + "backspace, painted", ours.at("backspace-painted"), "ms",
+        { { Bare, bare.at("backspace-painted") } });
+    if (ours.count("undo"))
+        report(size + "undo after backspace", ours.at("undo"), "ms", { { Bare, bare.at("key") } });
+    report(
+        size + "Page Down, painted", ours.at("pagedown"), "ms", { { Bare, bare.at("pagedown") } });
+    report(size + "scroll bar to the middle, painted", ours.at("scrollbar"), "ms",
+        { { Bare, bare.at("scrollbar") } });
+    report(size + "Ctrl+End, painted", ours.at("ctrlend"), "ms", { { Bare, bare.at("ctrlend") } });
+    const char* const Write = "write only";
+    report(size + "save", ours.at("save"), "ms", { { Write, ours.at("save-floor") } });
+    report(size + "recovery copy: typing waits", ours.at("recovery-pause"), "ms",
+        { { Bare, bare.at("key") } });
+    if (ours.count("recovery-key"))
+        report(size + "recovery copy: key meanwhile", ours.at("recovery-key"), "ms",
+            { { Bare, bare.at("key") } });
+    report(size + "recovery copy: on the disk", ours.at("recovery-background"), "ms",
+        { { Write, ours.at("save-floor") } });
+    report(size + "recovery copy at a signal", ours.at("recovery-now"), "ms",
+        { { Write, ours.at("save-floor") } });
+    if (ours.count("cut")) {
+        report(size + "cut of 1 MB", ours.at("cut"), "ms", { { Bare, bare.at("cut") } });
+        report(size + "paste of 1 MB", ours.at("paste"), "ms", { { Bare, bare.at("paste") } });
+    }
 }
 
 } // namespace
@@ -532,74 +821,87 @@ int main(int argc, char* argv[])
         return runChild(arguments.mid(1));
 
     const bool quick = arguments.contains(QStringLiteral("--quick"));
+    QStringList only;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--only")); at >= 0) {
+        only = arguments.value(at + 1).split(u',', Qt::SkipEmptyParts);
+        for (const QString& name : only) {
+            if (!Scenarios.contains(name)) {
+                std::fprintf(stderr, "unknown scenario %s; the scenarios are %s\n",
+                    qPrintable(name), qPrintable(Scenarios.join(u',')));
+                return 2;
+            }
+        }
+    }
+    auto wanted = [&only](const char* scenario) {
+        return only.isEmpty() || only.contains(QLatin1String(scenario));
+    };
+
+    const QStringList look = boxLook();
     const QList<qsizetype> sizes = quick ? QList<qsizetype> { 1 } : QList<qsizetype> { 1, 10, 50 };
     const int runs = quick ? 1 : 3;
     for (qsizetype megabytes : sizes) {
-        const auto [bare, ours] = bestOfRuns(runs, QStringLiteral("lines"), megabytes);
-        const QString size = QStringLiteral("%1 MB lines: ").arg(megabytes);
-        report(size + "open", ours.at("open"), bare.at("open"), "ms");
-        report(size + "peak memory after open", ours.at("memory"), bare.at("memory"), "MB");
-        report(size + "typed character", ours.at("key"), bare.at("key"), "ms");
-        report(size + "backspace", ours.at("backspace"), bare.at("key"), "ms");
-        if (ours.count("undo"))
-            report(size + "undo after backspace", ours.at("undo"), bare.at("key"), "ms");
-        report(size + "save", ours.at("save"), ours.at("save-floor"), "ms");
-        report(
-            size + "recovery copy: typing waits", ours.at("recovery-pause"), bare.at("key"), "ms");
-        if (ours.count("recovery-key"))
-            report(size + "recovery copy: key meanwhile", ours.at("recovery-key"), bare.at("key"),
-                "ms");
-        report(size + "recovery copy: on the disk", ours.at("recovery-background"),
-            ours.at("save-floor"), "ms");
-        report(size + "recovery copy at a signal", ours.at("recovery-now"), ours.at("save-floor"),
-            "ms");
-        if (ours.count("cut")) {
-            report(size + "cut of 1 MB", ours.at("cut"), bare.at("cut"), "ms");
-            report(size + "paste of 1 MB", ours.at("paste"), bare.at("paste"), "ms");
-        }
+        if (wanted(qPrintable(QStringLiteral("%1mb").arg(megabytes))))
+            reportLines(megabytes, bestOfRuns(runs, QStringLiteral("lines"), megabytes, look));
     }
-    {
+    if (wanted("lf")) {
         // A file with LF breaks, as this desktop writes them: its breaks become the document's on
         // open and go back to LF on save. The save's floor is writing the same text with CR LF.
         const qsizetype megabytes = quick ? 1 : 10;
-        const auto [bare, ours] = bestOfRuns(runs, QStringLiteral("lf"), megabytes);
+        const auto [bare, floor, ours] = bestOfRuns(runs, QStringLiteral("lf"), megabytes, look);
         const QString size = QStringLiteral("%1 MB LF lines: ").arg(megabytes);
-        report(size + "open", ours.at("open"), bare.at("open"), "ms");
-        report(size + "save", ours.at("save"), ours.at("save-floor"), "ms");
+        report(size + "open", ours.at("open"), "ms",
+            { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
+        report(size + "save", ours.at("save"), "ms", { { "write only", ours.at("save-floor") } });
     }
-    const Figures search = runInChild(QStringLiteral("search"), QString(), 0);
-    report("65,535 chars: find next to the end", search.at("find"), search.at("find-floor"), "ms");
-    report(QStringLiteral("65,535 chars: replace all (%1 matches)").arg(search.at("matches")),
-        search.at("replaceall"), search.at("replaceall-floor"), "ms");
-    report("65,535 chars: go to the last line", search.at("goto"), 0, "ms");
-    report("65,535 chars: select all", search.at("selectall"), 0, "ms");
-    // Start-up is short enough for a busy machine to skew one run, so the best of several counts,
-    // the two taking turns.
-    std::map<QString, std::vector<double>> startsBare;
-    std::map<QString, std::vector<double>> startsOurs;
-    for (int i = 0; i < (quick ? 1 : Repeats); ++i) {
-        for (const auto& [name, value] :
-            runInChild(QStringLiteral("startup"), QStringLiteral("bare"), 0))
-            startsBare[name].push_back(value);
-        for (const auto& [name, value] :
-            runInChild(QStringLiteral("startup"), QStringLiteral("ours"), 0))
-            startsOurs[name].push_back(value);
+    if (wanted("search")) {
+        const Figures search = runInChild(QStringLiteral("search"), QString(), 0);
+        report("65,535 chars: find next to the end", search.at("find"), "ms",
+            { { "indexOf", search.at("find-floor") } });
+        report(QStringLiteral("65,535 chars: replace all (%1 matches)").arg(search.at("matches")),
+            search.at("replaceall"), "ms", { { "one replace", search.at("replaceall-floor") } });
+        report("65,535 chars: go to the last line", search.at("goto"), "ms");
+        report("65,535 chars: select all", search.at("selectall"), "ms");
     }
-    auto best = [](const std::vector<double>& values) {
-        return *std::min_element(values.begin(), values.end());
-    };
-    report("start-up from launch to the window", best(startsOurs["launch"]),
-        best(startsBare["launch"]), "ms");
-    report("start-up, the window alone", best(startsOurs["startup"]), best(startsBare["startup"]),
-        "ms");
-    if (!quick) {
-        const auto [bare, ours] = bestOfRuns(runs, QStringLiteral("line"), 5);
-        report("5 MB single line: open", ours.at("open"), bare.at("open"), "ms");
-        report("5 MB single line: typed character", ours.at("key"), bare.at("key"), "ms");
+    if (wanted("startup")) {
+        // Start-up is short enough for a busy machine to skew one run, so the best of several
+        // counts, the two taking turns.
+        std::map<QString, std::vector<double>> startsBare;
+        std::map<QString, std::vector<double>> startsOurs;
+        for (int i = 0; i < (quick ? 1 : Repeats); ++i) {
+            for (const auto& [name, value] :
+                runInChild(QStringLiteral("startup"), QStringLiteral("bare"), 0))
+                startsBare[name].push_back(value);
+            for (const auto& [name, value] :
+                runInChild(QStringLiteral("startup"), QStringLiteral("ours"), 0))
+                startsOurs[name].push_back(value);
+        }
+        auto best = [](const std::vector<double>& values) {
+            return *std::min_element(values.begin(), values.end());
+        };
+        report("start-up from launch to the window", best(startsOurs["launch"]), "ms",
+            { { Bare, best(startsBare["launch"]) } });
+        report("start-up, the window alone", best(startsOurs["startup"]), "ms",
+            { { Bare, best(startsBare["startup"]) } });
+    }
+    if (!quick && wanted("line")) {
+        const auto [bare, floor, ours] = bestOfRuns(runs, QStringLiteral("line"), 5, look);
+        report("5 MB single line: open", ours.at("open"), "ms",
+            { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
+        reportFloorParts("5 MB single line: the floor's open", floor);
+        report("5 MB single line: peak memory after open", ours.at("memory"), "MB",
+            { { Bare, bare.at("memory") }, { Floor, floor.at("memory") } });
+        report("5 MB single line: typed in the middle", ours.at("key"), "ms",
+            { { Bare, bare.at("key") } });
+        report("5 MB single line: typed at the start, painted", ours.at("key-start"), "ms",
+            { { Bare, bare.at("key-start") } });
+        report("5 MB single line: typed at the end, painted", ours.at("key-end"), "ms",
+            { { Bare, bare.at("key-end") } });
+    }
+    if (!quick && wanted("idle")) {
         const Figures idle = runInChild(QStringLiteral("idle"), QString(), 60);
-        report("idle for 70 s: CPU time", idle.at("cpu"), 0, "ms");
-        report("idle, caret blinking (10 s): wake-ups", idle.at("wakeups-pause"), 0, "/s");
-        report("idle, caret resting (60 s): wake-ups", idle.at("wakeups"), 0, "/s");
+        report("idle for 70 s: CPU time", idle.at("cpu"), "ms");
+        report("idle, caret blinking (10 s): wake-ups", idle.at("wakeups-pause"), "/s");
+        report("idle, caret resting (60 s): wake-ups", idle.at("wakeups"), "/s");
     }
     return 0;
 }
