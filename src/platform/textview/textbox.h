@@ -62,6 +62,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // A drag that started in this box, while it runs.
@@ -86,10 +87,14 @@ private:
     void startDrag();
     void pasteAt(QPoint viewportPosition, const QMimeData& data);
     void dropText(qsizetype at, const QString& text, Qt::DropAction action);
+    // -1 or 1 while a drag is held near the top or bottom edge, else 0.
+    int dropScrollDirection() const;
 
     DragLoop m_dragLoop;
     std::optional<OutgoingDrag> m_outgoingDrag;
     std::optional<QPoint> m_dragPressPosition;
+    QBasicTimer m_dropScroll;
+    QPointF m_dropHover;
 };
 
 } // namespace quillet

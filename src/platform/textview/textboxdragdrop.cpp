@@ -11,10 +11,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimerEvent>
 
 namespace quillet {
 
 namespace {
+
+constexpr int DropScrollInterval = 100;
 
 // File locations are for the window to open, not text to insert.
 bool carriesFiles(const QMimeData& data)
@@ -128,25 +131,49 @@ void TextBox::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    // Near the top or bottom edge the text scrolls, so a drop can reach lines out of sight.
-    const int edge = lineHeight();
-    QScrollBar* vertical = verticalScrollBar();
-    if (event->position().y() < edge)
-        vertical->setValue(vertical->value() - 1);
-    else if (event->position().y() > viewport()->height() - edge)
-        vertical->setValue(vertical->value() + 1);
+    // Held near the top or bottom edge, the text scrolls, so a drop can reach lines out of sight.
+    m_dropHover = event->position();
+    if (dropScrollDirection() != 0) {
+        if (!m_dropScroll.isActive())
+            m_dropScroll.start(DropScrollInterval, this);
+    } else {
+        m_dropScroll.stop();
+    }
     setDropMarker(offsetAt(event->position()));
     event->acceptProposedAction();
 }
 
+int TextBox::dropScrollDirection() const
+{
+    const int edge = lineHeight();
+    if (m_dropHover.y() < edge)
+        return -1;
+    if (m_dropHover.y() > viewport()->height() - edge)
+        return 1;
+    return 0;
+}
+
+void TextBox::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_dropScroll.timerId()) {
+        TextView::timerEvent(event);
+        return;
+    }
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setValue(vertical->value() + dropScrollDirection());
+    setDropMarker(offsetAt(m_dropHover));
+}
+
 void TextBox::dragLeaveEvent(QDragLeaveEvent* event)
 {
+    m_dropScroll.stop();
     setDropMarker(std::nullopt);
     event->accept();
 }
 
 void TextBox::dropEvent(QDropEvent* event)
 {
+    m_dropScroll.stop();
     setDropMarker(std::nullopt);
     // Read once: each reading of a drop from another program asks that program again.
     const QMimeData* data = event->mimeData();
