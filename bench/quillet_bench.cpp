@@ -401,7 +401,7 @@ Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& p
     if (megabytes >= 10) {
         // The same characters as the bare widget's cut: where a cut or paste leaves the widest
         // line decides whether the view measures every line again.
-        const qsizetype breaks = LineIndex(text.content()).lineCount() - 1;
+        const qsizetype breaks = text.lines().lineCount() - 1;
         const qsizetype from = (text.content().length() - breaks + 1) / 3;
         const qsizetype start = textOffsetOf(text.content(), from);
         const qsizetype end = textOffsetOf(text.content(), from + Megabyte);

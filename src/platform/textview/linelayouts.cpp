@@ -171,14 +171,19 @@ const QTextLayout& LineLayouts::layoutOf(qsizetype line, Line& entry, qsizetype 
         layout = std::make_unique<QTextLayout>(shownText(line, start, length), m_font);
         layout->setTextOption(m_option);
         layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine textLine = layout->createLine();
-        textLine.setLineWidth(UnboundedWidth);
-        textLine.setPosition(QPointF(0, 0));
-        layout->endLayout();
-        entry.widths[std::size_t(piece)] = textLine.horizontalAdvance();
+        entry.widths[std::size_t(piece)] = layOutAsOneLine(*layout);
     }
     return *layout;
+}
+
+qreal LineLayouts::layOutAsOneLine(QTextLayout& layout)
+{
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(UnboundedWidth);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return line.horizontalAdvance();
 }
 
 LineLayouts::Piece LineLayouts::pieceFor(qsizetype line, Line& entry, qsizetype piece)

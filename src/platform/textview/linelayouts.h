@@ -61,6 +61,10 @@ public:
     // empty where they agree or the line has none.
     QString disagreement(qsizetype line) const;
 
+    // Lays out a text, options and formats set, as one line that never wraps, and returns its
+    // width.
+    static qreal layOutAsOneLine(QTextLayout& layout);
+
     // The characters of [start, start + length) of a line, as the view shows them.
     QString shownText(qsizetype line, qsizetype start, qsizetype length) const;
 

@@ -224,13 +224,17 @@ QRectF TextView::caretRect(qsizetype offset) const
     const LineLayouts::Piece piece = self->m_layouts.pieceAt(line, column);
     const qreal x
         = textLeft() + piece.x + piece.layout->lineAt(0).cursorToX(int(column - piece.start));
-    const int width = std::max(style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this), 1);
-    return QRectF(x, lineRect(line).top(), width, m_lineHeight);
+    return QRectF(x, lineRect(line).top(), caretWidth(), m_lineHeight);
 }
 
 void TextView::ensureCaretVisible()
 {
-    const qsizetype line = m_lines.lineOf(m_caret);
+    ensureVisible(m_caret);
+}
+
+void TextView::ensureVisible(qsizetype offset)
+{
+    const qsizetype line = m_lines.lineOf(snapped(offset));
     const qsizetype first = firstVisibleLine();
     const qsizetype visible = visibleLineCount();
     QScrollBar* vertical = verticalScrollBar();
@@ -240,7 +244,7 @@ void TextView::ensureCaretVisible()
         vertical->setValue(int(line - visible + 1));
 
     QScrollBar* horizontal = horizontalScrollBar();
-    const qreal x = caretRect(m_caret).left() - textLeft();
+    const qreal x = caretRect(offset).left() - textLeft();
     const qreal width = viewport()->width() - 2 * Margin - 1;
     int value = horizontal->value();
     if (x < value)
@@ -250,6 +254,11 @@ void TextView::ensureCaretVisible()
     if (value > horizontal->maximum())
         horizontal->setMaximum(value);
     horizontal->setValue(value);
+}
+
+int TextView::caretWidth() const
+{
+    return std::max(style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this), 1);
 }
 
 void TextView::restartCaretBlink()

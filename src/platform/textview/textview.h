@@ -45,6 +45,8 @@ public:
     void resetText(const PieceText& text);
 
     void ensureCaretVisible();
+    // Scrolls as little as it takes to show the caret position at `offset`.
+    void ensureVisible(qsizetype offset);
     // The caret position nearest to a point of the viewport, or with `onCharacter` the start of
     // the character under it.
     qsizetype offsetAt(QPointF viewportPoint, bool onCharacter = false) const;
@@ -115,6 +117,7 @@ private:
 
     void updateScrollBars();
     void updateFontMetrics();
+    int caretWidth() const;
     void restartCaretBlink();
     void updateCaret();
     QRectF lineRect(qsizetype line) const;

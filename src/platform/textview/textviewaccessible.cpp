@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
-#include <QScrollBar>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -310,35 +309,14 @@ public:
     }
 
     // Makes the range visible without touching the caret or the selection: the reader only looks.
+    // Its end first, so that where both do not fit, its start wins.
     void scrollToSubstring(int startIndex, int endIndex) override
     {
         TextView& textView = view();
         const qsizetype start = std::clamp<qsizetype>(startIndex, 0, textView.length());
         const qsizetype end = std::clamp<qsizetype>(endIndex, start, textView.length());
-        const LineIndex& lines = textView.lines();
-        const qsizetype firstLine = lines.lineOf(start);
-        const qsizetype lastLine = lines.lineOf(end);
-        const qsizetype top = textView.firstVisibleLine();
-        const qsizetype shown = textView.visibleLineCount();
-        QScrollBar* vertical = textView.verticalScrollBar();
-        if (firstLine < top)
-            vertical->setValue(int(firstLine));
-        else if (lastLine >= top + shown)
-            vertical->setValue(int(std::min(firstLine, lastLine - shown + 1)));
-
-        QScrollBar* horizontal = textView.horizontalScrollBar();
-        const qreal width = textView.viewport()->width();
-        const qreal startX = textView.caretRect(start).left();
-        const qreal endX = lastLine == firstLine ? textView.caretRect(end).left() : startX;
-        qreal shift = 0;
-        if (startX < 0 || startX > width)
-            shift = startX - width / 4;
-        else if (endX > width)
-            shift = std::min(endX - width + width / 8, startX);
-        const int value = std::max(int(std::lround(horizontal->value() + shift)), 0);
-        if (value > horizontal->maximum())
-            horizontal->setMaximum(value);
-        horizontal->setValue(value);
+        textView.ensureVisible(end);
+        textView.ensureVisible(start);
     }
 
     // One font for the whole text, in the form the toolkit's own text widgets give.

@@ -225,12 +225,6 @@ void TextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (!event->text().isEmpty() && event->text().front().isPrint()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        replace(selectionStart(), selectionEnd() - selectionStart(), event->text());
-        event->accept();
-        return;
-    }
     QAbstractScrollArea::keyPressEvent(event);
 }
 

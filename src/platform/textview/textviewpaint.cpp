@@ -5,7 +5,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -87,10 +86,7 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
             const int column = int(caretColumn - piece.start);
             withPreedit.setPreeditArea(column, m_preedit);
             withPreedit.setFormats(preeditFormats(m_preeditAttributes, column));
-            withPreedit.beginLayout();
-            QTextLine textLine = withPreedit.createLine();
-            textLine.setLineWidth(1e7);
-            withPreedit.endLayout();
+            LineLayouts::layOutAsOneLine(withPreedit);
             withPreedit.draw(&painter, at, selections);
             if (hasFocus() && m_caretShown)
                 withPreedit.drawCursor(&painter, at, column + m_preeditCaret);
@@ -105,13 +101,12 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
                              m_layouts.averageCharWidth() / 2, m_lineHeight),
             palette().brush(QPalette::Highlight));
 
-    const int caretWidth
-        = std::max(style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this), 1);
+    const int width = caretWidth();
     auto drawCaret = [&](qsizetype offset) {
         const qsizetype column = std::min(offset, lineEnd) - lineStart;
         const LineLayouts::Piece piece = m_layouts.pieceAt(line, column);
         piece.layout->drawCursor(
-            &painter, QPointF(left + piece.x, top), int(column - piece.start), caretWidth);
+            &painter, QPointF(left + piece.x, top), int(column - piece.start), width);
     };
     if (caretHere && m_preedit.isEmpty() && hasFocus() && m_caretShown)
         drawCaret(m_caret);
