@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace quillet;
 
@@ -50,6 +51,12 @@ private slots:
     void inputMethodComposesInPlaceAndCommitsOnce();
     void pagesWheelAndEndOfTextKeepTheCaretInView();
     void aLongLineIsLaidOutInPiecesThatJoinUp();
+    void tabsAdvanceToStopsEveryEightAverageCharacters();
+    void everyLineHasRoomForTheFacesItFallsBackTo();
+    void doubleClickTakesTheWordAtTheCaretPositionOfTheClick_data();
+    void doubleClickTakesTheWordAtTheCaretPositionOfTheClick();
+    void aClickDuringCompositionCommitsItWhereItWasComposed();
+    void ctrlArrowsFollowARightToLeftLine();
 };
 
 void TextViewTest::keysMoveTheCaretAndSelect_data()
@@ -242,6 +249,105 @@ void TextViewTest::aLongLineIsLaidOutInPiecesThatJoinUp()
     // Typing at the far end scrolled it into view.
     QVERIFY(shown.box.horizontalScrollBar()->value() > 0);
     QVERIFY(shown.viewport()->rect().contains(shown.box.caretRect(shown.box.caret()).toRect()));
+}
+
+void TextViewTest::tabsAdvanceToStopsEveryEightAverageCharacters()
+{
+    Shown shown(QStringLiteral("abcdefgh\tX\r\nabc\tX\r\n\tX\r\nusername\tpassword\tcomment"));
+    const qreal stop = 8 * QFontMetricsF(shown.box.font()).averageCharWidth();
+    const qreal left = shown.box.caretRect(0).left();
+    auto onStop = [&](qsizetype offset, int stops) {
+        const qreal x = shown.box.caretRect(offset).left() - left;
+        return qAbs(x - stops * stop) < 0.1;
+    };
+    // X stands on a stop, the same one after three letters as after none; after eight, the next.
+    QVERIFY(onStop(16, 1));
+    QVERIFY(onStop(20, 1));
+    QVERIFY(onStop(9, 2));
+    // A tab that starts on a stop is a whole stop wide, so the columns stay apart.
+    const qsizetype password = 23 + 9;
+    QVERIFY(onStop(password, 2));
+}
+
+void TextViewTest::everyLineHasRoomForTheFacesItFallsBackTo()
+{
+    const QStringList lines { QStringLiteral("Latin text"), QStringLiteral("\u4E2D\u6587\u5B57"),
+        QStringLiteral("\U0001F600 \U0001F44B\U0001F3FD"),
+        QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947"),
+        QStringLiteral("\u0645\u0631\u062D\u0628\u0627"), QStringLiteral("end") };
+    Shown shown(lines.join(QStringLiteral("\r\n")));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    shown.viewport()->grab();
+    for (const QString& line : lines) {
+        QTextLayout layout(line, shown.box.font());
+        layout.beginLayout();
+        const QTextLine laid = layout.createLine();
+        layout.endLayout();
+        QVERIFY2(shown.box.lineHeight() >= laid.ascent() + laid.descent(),
+            qPrintable(QStringLiteral("%1 needs %2 px, lines are %3")
+                           .arg(line)
+                           .arg(laid.ascent() + laid.descent())
+                           .arg(shown.box.lineHeight())));
+    }
+    // The caret covers its own line and no more.
+    const QRectF second = shown.box.caretRect(12);
+    const QRectF third = shown.box.caretRect(17);
+    QCOMPARE(second.height(), qreal(shown.box.lineHeight()));
+    QCOMPARE(third.top(), second.bottom());
+}
+
+void TextViewTest::doubleClickTakesTheWordAtTheCaretPositionOfTheClick_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("near half of the blank after a word") << "hello world" << 5 << 6 << "hello";
+    QTest::newRow("far half of the blank before a word") << "hello world" << 6 << 5 << "world";
+    QTest::newRow("near half of a tab after a word") << "indented\tnext" << 8 << 9 << "indented";
+    QTest::newRow("inside a word") << "one two three" << 5 << 6 << "two";
+}
+
+void TextViewTest::doubleClickTakesTheWordAtTheCaretPositionOfTheClick()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, word);
+    Shown shown(text);
+    // A quarter of the way from one caret position to the next.
+    const QPointF near = shown.box.caretRect(from).center();
+    const QPointF far = shown.box.caretRect(to).center();
+    const QPoint click = (near + (far - near) / 4).toPoint();
+    QTest::mouseDClick(shown.viewport(), Qt::LeftButton, {}, click);
+    QCOMPARE(shown.box.selText(), word);
+}
+
+void TextViewTest::aClickDuringCompositionCommitsItWhereItWasComposed()
+{
+    Shown shown(QStringLiteral("abc def"));
+    shown.box.setCaret(3);
+    QInputMethodEvent compose(QStringLiteral("xy"), {});
+    QApplication::sendEvent(&shown.box, &compose);
+    QTest::mouseClick(shown.viewport(), Qt::LeftButton, {}, shown.at(0));
+    QCOMPARE(shown.box.text(), QStringLiteral("abcxy def"));
+    QCOMPARE(shown.box.caret(), 0);
+    // A key that moves the caret does the same.
+    QApplication::sendEvent(&shown.box, &compose);
+    QTest::keyClick(&shown.box, Qt::Key_End);
+    QCOMPARE(shown.box.text(), QStringLiteral("xyabcxy def"));
+    QCOMPARE(shown.box.caret(), 11);
+}
+
+void TextViewTest::ctrlArrowsFollowARightToLeftLine()
+{
+    // Hebrew words: the line runs leftwards, and so do Ctrl+Left's steps.
+    Shown shown(QStringLiteral("\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 \u05D6\u05D7\u05D8"));
+    QTest::keyClick(&shown.box, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(shown.box.caret(), 4);
+    QVERIFY(shown.box.caretRect(4).left() < shown.box.caretRect(0).left());
+    QTest::keyClick(&shown.box, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(shown.box.caret(), 0);
 }
 
 QTEST_MAIN(TextViewTest)

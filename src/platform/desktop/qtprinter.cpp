@@ -23,7 +23,8 @@ namespace quillet {
 namespace {
 
 constexpr double TwipsPerInch = 1440.0;
-constexpr int TabStopInSpaces = 8;
+constexpr int TabStopInCharacters = 8;
+constexpr double LayoutDpi = 96;
 
 // A lone CR or LF ends a line on paper as a CR LF pair does.
 QStringList paperLines(const QString& text)
@@ -259,7 +260,10 @@ void QtPrinter::paintItems(QPainter& painter, const QList<Item>& items)
 
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTabStopDistance(metrics.horizontalAdvance(QLatin1Char(' ')) * TabStopInSpaces);
+        // Tab stops as on the screen, every eight average characters. The layout scales the
+        // distance by the font's resolution over 96 dpi itself, so it is given at 96 dpi.
+        option.setTabStopDistance(metrics.averageCharWidth() * TabStopInCharacters * LayoutDpi
+            / m_printer->logicalDpiY());
         painter.setFont(font);
         painter.setPen(Qt::black);
 

@@ -162,6 +162,24 @@ qsizetype LineIndex::longestLine() const
     return longestOf(m_root);
 }
 
+qsizetype LineIndex::longestLineNumber() const
+{
+    qsizetype line = 0;
+    int node = m_root;
+    while (node >= 0) {
+        const Node& n = m_nodes[std::size_t(node)];
+        if (longestOf(n.left) == n.longest) {
+            node = n.left;
+        } else if (n.length == n.longest) {
+            return line + countOf(n.left);
+        } else {
+            line += countOf(n.left) + 1;
+            node = n.right;
+        }
+    }
+    return 0;
+}
+
 qsizetype LineIndex::lineCount() const
 {
     return countOf(m_root);

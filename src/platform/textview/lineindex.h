@@ -31,6 +31,8 @@ public:
     qsizetype lineEnd(qsizetype line) const;
     // The length of the longest line, its CR LF included.
     qsizetype longestLine() const;
+    // The first line of that length.
+    qsizetype longestLineNumber() const;
 
     // Follows `text`, which was just changed by replacing `removed` characters at `position` with
     // `inserted` characters.

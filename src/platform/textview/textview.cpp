@@ -1,5 +1,7 @@
 #include "platform/textview/textview.h"
 
+#include "platform/textview/clipboardform.h"
+#include "platform/textview/deferredmimedata.h"
 #include "platform/textview/displayform.h"
 #include "platform/textview/textviewaccessible.h"
 
@@ -22,6 +24,10 @@ namespace {
 // The space around the text, as text areas on this desktop have it.
 constexpr qreal Margin = 4;
 constexpr qreal MaximumScroll = 1 << 30;
+// Long lines are measured in the background this many pieces a turn of the event loop, and only
+// up to this length: beyond it the widths of what was never seen stay estimates.
+constexpr qsizetype PiecesMeasuredATurn = 8;
+constexpr qsizetype LongestLineMeasured = 1 << 20;
 
 } // namespace
 
@@ -48,8 +54,16 @@ TextView::~TextView() = default;
 void TextView::updateFontMetrics()
 {
     m_layouts.setFont(font());
-    m_lineHeight = std::max(int(std::ceil(QFontMetricsF(font()).lineSpacing())), 1);
-    m_widestSeen = 0;
+    m_lineHeight = m_layouts.lineHeight();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TextView::followLineHeight()
+{
+    if (m_layouts.lineHeight() == m_lineHeight)
+        return;
+    m_lineHeight = m_layouts.lineHeight();
     updateScrollBars();
     viewport()->update();
 }
@@ -103,7 +117,7 @@ void TextView::replace(qsizetype start, qsizetype count, const QString& text)
     // A break before the edit may have been joined or split too: its line goes with the rest.
     if (firstLine == lastLine && linesBefore == m_lines.lineCount()
         && m_lines.lineOf(start + text.size()) == firstLine)
-        m_layouts.forgetLine(firstLine);
+        m_layouts.lineChanged(firstLine, start - m_lines.lineStart(firstLine), count, text.size());
     else
         m_layouts.forgetFrom(std::max<qsizetype>(firstLine - 1, 0));
     m_anchor = m_caret = snapped(start + text.size());
@@ -123,8 +137,8 @@ void TextView::resetText(const PieceText& text)
     const qsizetype removed = m_text.length();
     m_text = text;
     m_lines = LineIndex(m_text);
-    m_layouts.clear();
-    m_widestSeen = 0;
+    m_layouts.setFont(font());
+    m_lineHeight = m_layouts.lineHeight();
     m_anchor = m_caret = 0;
     m_desiredX.reset();
     m_preedit.clear();
@@ -185,7 +199,42 @@ qsizetype TextView::lineFromY(qreal y) const
 
 qreal TextView::contentWidth() const
 {
-    return std::max(m_widestSeen, qreal(m_lines.longestLine()) * m_layouts.averageCharWidth());
+    const qsizetype longest = m_lines.longestLineNumber();
+    const qreal unseen = m_layouts.isCached(longest)
+        ? 0
+        : qreal(m_lines.lineEnd(longest) - m_lines.lineStart(longest))
+            * m_layouts.averageCharWidth();
+    return std::max(m_layouts.widestCached(), unseen);
+}
+
+bool TextView::longLinesToMeasure() const
+{
+    auto* self = const_cast<TextView*>(this);
+    for (const qsizetype line : { m_lines.lineOf(m_caret), m_lines.longestLineNumber() }) {
+        if (m_lines.lineEnd(line) - m_lines.lineStart(line) <= LongestLineMeasured
+            && !self->m_layouts.isMeasured(line))
+            return true;
+    }
+    return false;
+}
+
+void TextView::measureLongLines()
+{
+    // What is measured left of the caret moves it: the view moves with it, so nothing jumps.
+    const qsizetype caretLine = m_lines.lineOf(m_caret);
+    const qreal caretBefore = caretRect(m_caret).left();
+    for (const qsizetype line : { caretLine, m_lines.longestLineNumber() }) {
+        if (m_lines.lineEnd(line) - m_lines.lineStart(line) <= LongestLineMeasured
+            && m_layouts.measureSome(line, PiecesMeasuredATurn))
+            break;
+    }
+    const qreal moved = caretRect(m_caret).left() - caretBefore;
+    updateScrollBars();
+    if (moved != 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(std::round(moved)));
+    followLineHeight();
+    if (!longLinesToMeasure())
+        m_measuring.stop();
 }
 
 void TextView::updateScrollBars()
@@ -243,6 +292,12 @@ void TextView::ensureVisible(qsizetype offset)
     else if (line >= first + visible)
         vertical->setValue(int(line - visible + 1));
 
+    // What is shown around the position is measured first, so that drawing it moves nothing.
+    const qsizetype start = m_lines.lineStart(line);
+    m_layouts.measureAround(
+        line, std::min(snapped(offset), m_lines.lineEnd(line)) - start, viewport()->width());
+    followLineHeight();
+    updateScrollBars();
     QScrollBar* horizontal = horizontalScrollBar();
     const qreal x = caretRect(offset).left() - textLeft();
     const qreal width = viewport()->width() - 2 * Margin - 1;
@@ -284,6 +339,8 @@ void TextView::timerEvent(QTimerEvent* event)
         updateCaret();
     } else if (event->timerId() == m_autoScroll.timerId()) {
         autoScrollStep();
+    } else if (event->timerId() == m_measuring.timerId()) {
+        measureLongLines();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -331,8 +388,19 @@ QMimeData* TextView::createMimeDataFromSelection() const
 void TextView::offerSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+    if (!hasSelection() || !clipboard->supportsSelection())
+        return;
+    // Made when another program asks for it: a selection of megabytes, extended a key at a time,
+    // would otherwise be copied at every key.
+    static const QStringList formats
+        = std::unique_ptr<QMimeData>(newDocumentMimeData(QString()))->formats();
+    const qsizetype start = selectionStart();
+    const qsizetype length = selectionEnd() - start;
+    clipboard->setMimeData(new DeferredMimeData(formats,
+                               [text = m_text, start, length] {
+                                   return newDocumentMimeData(text.mid(start, length));
+                               }),
+        QClipboard::Selection);
 }
 
 void TextView::setDropMarker(std::optional<qsizetype> offset)

@@ -60,7 +60,8 @@ public:
     // themselves as stand-ins.
     static QString toDisplayForm(QStringView text);
 
-    // The whole width of the text area's lines, as far as they have been measured.
+    // The whole width of the text area's lines: exact for the lines measured, the longest among
+    // them, and counted at the font's average width for a long line not measured yet.
     qreal contentWidth() const;
     int lineHeight() const { return m_lineHeight; }
     qsizetype firstVisibleLine() const;
@@ -108,6 +109,8 @@ protected:
     bool inTripleClickWindow(QPointF position) const;
     // The previous or next caret position: one grapheme, or a word with `byWord`.
     qsizetype stepFrom(qsizetype offset, bool forward, bool byWord) const;
+    // Ends an input method's composition where it is: what was composed becomes text there.
+    void commitComposition();
 
 private:
     enum class MouseUnit { Character, Word, Line };
@@ -117,6 +120,11 @@ private:
 
     void updateScrollBars();
     void updateFontMetrics();
+    // Takes the line height the layouts need now that they may have met a taller face.
+    void followLineHeight();
+    // Measures, a little at a time, the long lines whose widths the view still guesses.
+    void measureLongLines();
+    bool longLinesToMeasure() const;
     int caretWidth() const;
     void restartCaretBlink();
     void updateCaret();
@@ -129,6 +137,7 @@ private:
     void selectByMouse(QPointF position);
     void autoScrollStep();
     void paintLine(QPainter& painter, qsizetype line, qreal top);
+    void paintComposition(QPainter& painter, qsizetype line, qreal top);
 
     PieceText m_text;
     LineIndex m_lines;
@@ -138,7 +147,7 @@ private:
     // Where Up and Down aim, so a short line on the way does not pull the caret left for good.
     std::optional<qreal> m_desiredX;
     int m_lineHeight = 16;
-    qreal m_widestSeen = 0;
+    QBasicTimer m_measuring;
 
     QBasicTimer m_blink;
     bool m_caretShown = true;

@@ -4,6 +4,8 @@
 
 #include "platform/textview/typedtext.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 
 namespace quillet {
@@ -41,6 +43,21 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
     viewport()->update();
     ensureCaretVisible();
     event->accept();
+}
+
+void TextView::commitComposition()
+{
+    if (m_preedit.isEmpty())
+        return;
+    // The input method is asked first, as it may finish the text itself (and send it here).
+    QGuiApplication::inputMethod()->commit();
+    if (m_preedit.isEmpty())
+        return;
+    const QString composed = m_preedit;
+    m_preedit.clear();
+    m_preeditAttributes.clear();
+    replace(m_caret, 0, typedToDocumentText(composed));
+    QGuiApplication::inputMethod()->reset();
 }
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -1,6 +1,8 @@
 // The keys that move the caret and extend the selection in the text view.
 #include "platform/textview/textview.h"
 
+#include "platform/textview/linewords.h"
+
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextLine>
@@ -109,22 +111,23 @@ qsizetype TextView::stepFrom(qsizetype offset, bool forward, bool byWord) const
     const qsizetype line = m_lines.lineOf(offset);
     const qsizetype start = m_lines.lineStart(line);
     const qsizetype end = m_lines.lineEnd(line);
-    const QTextLayout::CursorMode mode
-        = byWord ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
     if (forward) {
         if (offset >= end)
             return line + 1 < m_lines.lineCount() ? m_lines.lineStart(line + 1) : offset;
         const qsizetype column = offset - start;
+        if (byWord)
+            return start + LineWords(m_text, start, end - start).next(column);
+        // Pieces are cut between clusters, so a cluster never runs on into the next piece.
         const LineLayouts::Piece piece = self->m_layouts.pieceAt(line, column);
-        return start + piece.start
-            + piece.layout->nextCursorPosition(int(column - piece.start), mode);
+        return start + piece.start + piece.layout->nextCursorPosition(int(column - piece.start));
     }
     if (offset <= start)
         return line > 0 ? m_lines.lineEnd(line - 1) : offset;
     const qsizetype column = std::min(offset, end) - start;
+    if (byWord)
+        return start + LineWords(m_text, start, end - start).previous(column);
     const LineLayouts::Piece piece = self->m_layouts.pieceAt(line, column - 1);
-    return start + piece.start
-        + piece.layout->previousCursorPosition(int(column - piece.start), mode);
+    return start + piece.start + piece.layout->previousCursorPosition(int(column - piece.start));
 }
 
 qsizetype TextView::verticalStep(qsizetype offset, qsizetype lines) const
@@ -145,14 +148,12 @@ bool TextView::moveByKey(QKeyEvent& event)
         [&](const KeyMove& move) { return event.matches(move.key); });
     if (found == std::end(KeyMoves))
         return false;
+    commitComposition();
     const qsizetype line = m_lines.lineOf(m_caret);
-    // Left and Right follow the line's own direction.
-    const bool rightToLeft
-        = m_layouts
-              .shownText(line, 0,
-                  std::min<qsizetype>(m_lines.lineEnd(line) - m_lines.lineStart(line), 256))
-              .isRightToLeft();
+    // Left and Right, with Ctrl or without, follow the line's own direction.
+    const bool rightToLeft = m_layouts.direction(line) == Qt::RightToLeft;
     const bool towardsEnd = (found->move == Move::NextCharacter) != rightToLeft;
+    const bool wordTowardsEnd = (found->move == Move::NextWord) != rightToLeft;
     std::optional<qreal> keepX;
     qsizetype target = m_caret;
     qsizetype anchor = m_anchor;
@@ -166,7 +167,7 @@ bool TextView::moveByKey(QKeyEvent& event)
         break;
     case Move::NextWord:
     case Move::PreviousWord:
-        target = stepFrom(m_caret, found->move == Move::NextWord, true);
+        target = stepFrom(m_caret, wordTowardsEnd, true);
         break;
     case Move::NextLine:
     case Move::PreviousLine:

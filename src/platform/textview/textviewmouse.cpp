@@ -2,19 +2,18 @@
 // when it leaves the view, a double click takes a word and a third click the line.
 #include "platform/textview/textview.h"
 
+#include "platform/textview/linewords.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QTextBoundaryFinder>
 
 namespace quillet {
 
 namespace {
 
-// How far around a click a word is looked for in a very long line.
-constexpr qsizetype WordWindow = 256;
 constexpr int AutoScrollInterval = 50;
 
 } // namespace
@@ -24,21 +23,9 @@ std::pair<qsizetype, qsizetype> TextView::wordAt(qsizetype offset) const
     const qsizetype line = m_lines.lineOf(offset);
     const qsizetype start = m_lines.lineStart(line);
     const qsizetype length = m_lines.lineEnd(line) - start;
-    const qsizetype column = std::min(offset - start, length);
-    const qsizetype from = std::max<qsizetype>(column - WordWindow, 0);
-    const QString around
-        = m_layouts.shownText(line, from, std::min(length, column + WordWindow) - from);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, around);
-    const qsizetype at = column - from;
-    words.setPosition(at);
-    qsizetype wordStart = at;
-    if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
-        wordStart = std::max<qsizetype>(words.toPreviousBoundary(), 0);
-    words.setPosition(at);
-    qsizetype wordEnd = words.toNextBoundary();
-    if (wordEnd < 0)
-        wordEnd = around.size();
-    return { start + from + wordStart, start + from + wordEnd };
+    const auto [wordStart, wordEnd]
+        = LineWords(m_text, start, length).around(std::min(offset - start, length));
+    return { start + wordStart, start + wordEnd };
 }
 
 bool TextView::inTripleClickWindow(QPointF position) const
@@ -54,6 +41,8 @@ void TextView::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
+    // A click ends a composition where it was composed, before the caret moves.
+    commitComposition();
     const QPointF at = event->position();
     m_lastMousePosition = at;
     m_mouseSelecting = true;
@@ -84,7 +73,9 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     m_doubleClickTime = QDateTime::currentMSecsSinceEpoch();
     m_mouseSelecting = true;
     m_mouseUnit = MouseUnit::Word;
-    m_mouseOrigin = wordAt(offsetAt(event->position(), true));
+    // The word at the caret position the click made, as a click on a word's near side puts the
+    // caret at its end: a click just past a word takes the word, not the blank after it.
+    m_mouseOrigin = wordAt(offsetAt(event->position()));
     setSelection(m_mouseOrigin.first, m_mouseOrigin.second);
     event->accept();
 }
@@ -97,7 +88,7 @@ void TextView::selectByMouse(QPointF position)
         setSelection(m_anchor, offset);
         break;
     case MouseUnit::Word: {
-        const auto word = wordAt(offsetAt(position, true));
+        const auto word = wordAt(offset);
         if (word.first < m_mouseOrigin.first)
             setSelection(m_mouseOrigin.second, word.first);
         else

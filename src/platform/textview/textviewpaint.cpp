@@ -27,6 +27,28 @@ QList<QTextLayout::FormatRange> preeditFormats(
     return formats;
 }
 
+// The stretches of [from, to) of a laid-out line as they stand on the screen: one for a line of
+// one direction, several where directions mix.
+QList<std::pair<qreal, qreal>> selectedSpans(const QTextLine& line, int from, int to)
+{
+    QList<std::pair<qreal, qreal>> spans;
+    const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
+    bool simple = runs.size() <= 1;
+    for (const QGlyphRun& run : runs)
+        simple = simple && !run.isRightToLeft();
+    if (simple) {
+        const qreal left = line.cursorToX(from);
+        const qreal right = line.cursorToX(to);
+        spans.append({ std::min(left, right), std::max(left, right) });
+        return spans;
+    }
+    for (const QGlyphRun& run : runs) {
+        const QRectF bounds = run.boundingRect();
+        spans.append({ bounds.left(), bounds.right() });
+    }
+    return spans;
+}
+
 } // namespace
 
 void TextView::paintEvent(QPaintEvent* event)
@@ -35,7 +57,7 @@ void TextView::paintEvent(QPaintEvent* event)
     const QRect exposed = event->rect();
     const qsizetype first = firstVisibleLine();
     const qsizetype last = std::min(first + visibleLineCount() + 1, m_lines.lineCount() - 1);
-    const qreal widestBefore = m_widestSeen;
+    const qreal widthBefore = contentWidth();
     for (qsizetype line = first; line <= last; ++line) {
         const QRectF rect = lineRect(line);
         if (rect.top() > exposed.bottom())
@@ -43,9 +65,13 @@ void TextView::paintEvent(QPaintEvent* event)
         if (rect.bottom() >= exposed.top())
             paintLine(painter, line, rect.top());
     }
-    m_layouts.keepOnly(first, last, m_lines.lineOf(m_caret));
-    if (m_widestSeen > widestBefore)
+    m_layouts.keepOnly(first, last, { m_lines.lineOf(m_caret), m_lines.longestLineNumber() });
+    if (contentWidth() != widthBefore)
         updateScrollBars();
+    // A line drawn in a taller face makes every line taller: drawn again at once.
+    followLineHeight();
+    if (!m_measuring.isActive() && longLinesToMeasure())
+        m_measuring.start(0, this);
 }
 
 void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
@@ -53,11 +79,11 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
     const qsizetype lineStart = m_lines.lineStart(line);
     const qsizetype lineEnd = m_lines.lineEnd(line);
     const qreal left = textLeft();
+    const qreal ascent = m_layouts.ascent();
     // The pieces across the whole width, not only the exposed part: a caret's blink repaints a
     // sliver, and the pieces beside it must stay laid out for the next full paint.
     const std::vector<LineLayouts::Piece> pieces
         = m_layouts.piecesIn(line, -left - 1, viewport()->width() - left + 1);
-    m_widestSeen = std::max(m_widestSeen, m_layouts.lineWidth(line));
 
     const qsizetype selectedFrom = std::max(selectionStart(), lineStart);
     const qsizetype selectedTo = std::min(selectionEnd(), lineEnd);
@@ -69,31 +95,28 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
 
     painter.setPen(palette().color(QPalette::Text));
     for (const LineLayouts::Piece& piece : pieces) {
-        const QPointF at(left + piece.x, top);
+        const QPointF at(left + piece.x, top + piece.top(ascent));
         QList<QTextLayout::FormatRange> selections;
         if (selectedFrom < selectedTo) {
             const qsizetype from = std::max(selectedFrom - lineStart, piece.start);
             const qsizetype to = std::min(selectedTo - lineStart, piece.start + piece.length);
-            if (from < to)
+            if (from < to) {
                 selections.append({ int(from - piece.start), int(to - from), selected });
+                // The selection covers the whole height of its line, whatever faces it holds.
+                for (const auto& [x1, x2] : selectedSpans(
+                         piece.layout->lineAt(0), int(from - piece.start), int(to - piece.start)))
+                    painter.fillRect(QRectF(at.x() + x1, top, x2 - x1, m_lineHeight),
+                        palette().brush(QPalette::Highlight));
+            }
         }
         const bool preeditHere = !m_preedit.isEmpty() && caretHere && caretColumn >= piece.start
             && caretColumn <= piece.start + piece.length;
-        if (preeditHere) {
-            // The input method's text shows where it will go, without being part of the text.
-            QTextLayout withPreedit(piece.layout->text(), piece.layout->font());
-            withPreedit.setTextOption(piece.layout->textOption());
-            const int column = int(caretColumn - piece.start);
-            withPreedit.setPreeditArea(column, m_preedit);
-            withPreedit.setFormats(preeditFormats(m_preeditAttributes, column));
-            LineLayouts::layOutAsOneLine(withPreedit);
-            withPreedit.draw(&painter, at, selections);
-            if (hasFocus() && m_caretShown)
-                withPreedit.drawCursor(&painter, at, column + m_preeditCaret);
+        if (preeditHere)
             continue;
-        }
         piece.layout->draw(&painter, at, selections);
     }
+    if (caretHere && !m_preedit.isEmpty())
+        paintComposition(painter, line, top);
 
     // A selected line break shows as a little selected space after the line.
     if (selectionStart() <= lineEnd && selectionEnd() > lineEnd && line + 1 < m_lines.lineCount())
@@ -101,17 +124,43 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
                              m_layouts.averageCharWidth() / 2, m_lineHeight),
             palette().brush(QPalette::Highlight));
 
-    const int width = caretWidth();
-    auto drawCaret = [&](qsizetype offset) {
-        const qsizetype column = std::min(offset, lineEnd) - lineStart;
-        const LineLayouts::Piece piece = m_layouts.pieceAt(line, column);
-        piece.layout->drawCursor(
-            &painter, QPointF(left + piece.x, top), int(column - piece.start), width);
-    };
     if (caretHere && m_preedit.isEmpty() && hasFocus() && m_caretShown)
-        drawCaret(m_caret);
+        painter.fillRect(caretRect(m_caret), palette().color(QPalette::Text));
     if (m_dropMarker && m_lines.lineOf(*m_dropMarker) == line)
-        drawCaret(*m_dropMarker);
+        painter.fillRect(caretRect(*m_dropMarker), palette().color(QPalette::Text));
+}
+
+void TextView::paintComposition(QPainter& painter, qsizetype line, qreal top)
+{
+    // The input method's text shows where it will go, without being part of the text: the
+    // caret's piece is drawn again with it in place, and what follows in the line moves right
+    // by its width, so it covers nothing.
+    const qsizetype lineStart = m_lines.lineStart(line);
+    const qsizetype caretColumn = std::min(m_caret, m_lines.lineEnd(line)) - lineStart;
+    const LineLayouts::Piece piece = m_layouts.pieceAt(line, caretColumn);
+    const qreal left = textLeft();
+    const qreal ascent = m_layouts.ascent();
+    QTextLayout withPreedit(piece.layout->text(), piece.layout->font());
+    withPreedit.setTextOption(piece.layout->textOption());
+    const int column = int(caretColumn - piece.start);
+    withPreedit.setPreeditArea(column, m_preedit);
+    withPreedit.setFormats(preeditFormats(m_preeditAttributes, column));
+    const qreal phase = piece.layout->lineAt(0).x();
+    const qreal grown = LineLayouts::layOutAsOneLine(withPreedit, phase)
+        - piece.layout->lineAt(0).horizontalAdvance();
+    const QPointF at(left + piece.x, top + ascent - withPreedit.lineAt(0).ascent());
+    // What the piece drew before is covered; what comes after it is drawn again further right.
+    const qreal pieceLeft = left + piece.x + phase;
+    painter.fillRect(QRectF(pieceLeft, top, viewport()->width() - pieceLeft, m_lineHeight),
+        viewport()->palette().brush(QPalette::Base));
+    withPreedit.draw(&painter, at);
+    for (const LineLayouts::Piece& after :
+        m_layouts.piecesIn(line, piece.x + phase + 1, viewport()->width() - left + 1)) {
+        if (after.start > piece.start)
+            after.layout->draw(&painter, QPointF(left + after.x + grown, top + after.top(ascent)));
+    }
+    if (hasFocus() && m_caretShown)
+        withPreedit.drawCursor(&painter, at, column + m_preeditCaret, caretWidth());
 }
 
 } // namespace quillet

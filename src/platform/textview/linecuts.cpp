@@ -1,0 +1,102 @@
+#include "platform/textview/linecuts.h"
+
+#include "platform/text/piecetext.h"
+
+#include <QTextBoundaryFinder>
+
+namespace quillet {
+
+namespace {
+
+// Context a grapheme boundary needs after the position judged: a cluster's marks and joiners.
+constexpr qsizetype ClusterReach = 64;
+
+bool isRegionalIndicatorHalf(QChar c)
+{
+    // U+1F1E6..U+1F1FF, as UTF-16.
+    return c.unicode() == 0xD83C || (c.unicode() >= 0xDDE6 && c.unicode() <= 0xDDFF);
+}
+
+// The first cluster boundary at or after `wanted`, judged from `from`, a boundary; `to` where
+// there is none before it.
+qsizetype clusterBoundaryAtOrAfter(
+    const PieceText& text, qsizetype lineStart, qsizetype from, qsizetype wanted, qsizetype to)
+{
+    // Regional indicators pair up counting from the start of their run, the only rule that looks
+    // far back; everything else is decided by a few characters around the position.
+    qsizetype windowStart = std::max(from, wanted - ClusterReach);
+    while (windowStart > from && isRegionalIndicatorHalf(text.at(lineStart + windowStart - 1)))
+        windowStart = std::max(from, windowStart - ClusterReach);
+    const qsizetype windowEnd = std::min(to, wanted + ClusterReach);
+    const QString window = text.mid(lineStart + windowStart, windowEnd - windowStart);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, window);
+    clusters.setPosition(wanted - windowStart);
+    if (clusters.isAtBoundary())
+        return wanted;
+    const qsizetype next = clusters.toNextBoundary();
+    if (next < 0 || windowStart + next >= windowEnd)
+        return to;
+    return windowStart + next;
+}
+
+// Right after the nearest tab to `wanted` within reach, else the nearest blank, else `wanted`.
+qsizetype preferredCut(
+    const PieceText& text, qsizetype lineStart, qsizetype low, qsizetype wanted, qsizetype high)
+{
+    const qsizetype from = std::max(low, wanted - LineCuts::Reach);
+    const qsizetype to = std::min(high, wanted + LineCuts::Reach);
+    const QString around = text.mid(lineStart + from, to - from);
+    qsizetype bestTab = -1;
+    qsizetype bestBlank = -1;
+    auto nearer = [&](qsizetype candidate, qsizetype best) {
+        return best < 0 || std::abs(candidate - wanted) < std::abs(best - wanted);
+    };
+    for (qsizetype i = 0; i < around.size(); ++i) {
+        const qsizetype after = from + i + 1;
+        if (after <= low || after >= high)
+            continue;
+        if (around[i] == u'\t' && nearer(after, bestTab))
+            bestTab = after;
+        else if (around[i] == u' ' && nearer(after, bestBlank))
+            bestBlank = after;
+    }
+    if (bestTab >= 0)
+        return bestTab;
+    if (bestBlank >= 0)
+        return bestBlank;
+    return wanted;
+}
+
+} // namespace
+
+std::vector<qsizetype> LineCuts::within(
+    const PieceText& text, qsizetype lineStart, qsizetype from, qsizetype to)
+{
+    std::vector<qsizetype> starts { from };
+    // The last piece takes what is left when that is less than a piece and a half.
+    while (to - starts.back() > PieceLength + PieceLength / 2) {
+        const qsizetype previous = starts.back();
+        // Pieces stay between half and one and a half of their length, wherever the blank is.
+        const qsizetype low = previous + PieceLength / 2;
+        const qsizetype wanted = previous + PieceLength;
+        const qsizetype cut = clusterBoundaryAtOrAfter(
+            text, lineStart, previous, preferredCut(text, lineStart, low, wanted, to), to);
+        if (cut >= to)
+            break;
+        starts.push_back(cut);
+    }
+    return starts;
+}
+
+std::vector<qsizetype> LineCuts::of(const PieceText& text, qsizetype lineStart, qsizetype length)
+{
+    std::vector<qsizetype> starts;
+    if (length > LongLine)
+        starts = within(text, lineStart, 0, length);
+    else
+        starts.push_back(0);
+    starts.push_back(length);
+    return starts;
+}
+
+} // namespace quillet
