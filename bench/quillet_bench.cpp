@@ -121,10 +121,19 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The 5 MB single line, of words and blanks, or with tabs among them.
+bool isSingleLine(const QString& kind)
+{
+    return kind == QStringLiteral("line") || kind == QStringLiteral("tabline");
+}
+
 QString documentFor(const QString& kind, qsizetype megabytes)
 {
     if (kind == QStringLiteral("line"))
         return generateSingleLine(megabytes * Megabyte);
+    if (kind == QStringLiteral("tabline"))
+        return generateSingleLine(megabytes * Megabyte)
+            .replace(QStringLiteral(" sit "), QStringLiteral("\tsit\t"));
     if (kind == QStringLiteral("lf"))
         return generateLines(megabytes * Megabyte)
             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -196,7 +205,7 @@ double keyUntilPainted(
 // each is enough.
 void measureTyping(QAbstractScrollArea& box, const QString& kind, Figures& figures)
 {
-    const int repeats = kind == QStringLiteral("line") ? 1 : Repeats;
+    const int repeats = isSingleLine(kind) ? 1 : Repeats;
     std::vector<double> keys;
     std::vector<double> backspaces;
     std::vector<double> paintedKeys;
@@ -204,7 +213,7 @@ void measureTyping(QAbstractScrollArea& box, const QString& kind, Figures& figur
     for (int i = 0; i < repeats; ++i) {
         keys.push_back(milliseconds([&] { QTest::keyClick(&box, Qt::Key_X); }));
         backspaces.push_back(milliseconds([&] { QTest::keyClick(&box, Qt::Key_Backspace); }));
-        if (kind == QStringLiteral("line"))
+        if (isSingleLine(kind))
             continue;
         paintedKeys.push_back(keyUntilPainted(box, Qt::Key_X));
         paintedBackspaces.push_back(keyUntilPainted(box, Qt::Key_Backspace));
@@ -254,6 +263,21 @@ void measureNavigation(
             qFatal("Ctrl+End did not scroll to the end");
     }
     figures["ctrlend"] = median(ends);
+
+    // Extending a selection a key at a time: the whole text selected, then one line.
+    std::vector<double> extendAll;
+    std::vector<double> extendLine;
+    for (int i = 0; i < Repeats; ++i) {
+        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        settle();
+        extendAll.push_back(keyUntilPainted(box, Qt::Key_Left, Qt::ShiftModifier));
+        caretToMiddle();
+        QTest::keyClick(&box, Qt::Key_Down, Qt::ShiftModifier);
+        settle();
+        extendLine.push_back(keyUntilPainted(box, Qt::Key_Left, Qt::ShiftModifier));
+    }
+    figures["extend-all"] = median(extendAll);
+    figures["extend-line"] = median(extendLine);
 }
 
 // The bare widget: what Qt's own text widget costs for the same text, the reference. `look` is the
@@ -292,7 +316,7 @@ Figures measureBare(
     const int end = edit.document()->characterCount() - 1;
     caretTo(end / 2);
     measureTyping(edit, kind, figures);
-    if (kind == QStringLiteral("line")) {
+    if (isSingleLine(kind)) {
         caretTo(0);
         figures["key-start"] = keyUntilPainted(edit, Qt::Key_X);
         caretTo(edit.document()->characterCount() - 1);
@@ -388,7 +412,7 @@ Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& p
     if (window.menus().Undo->isEnabled())
         figures["undo"] = milliseconds([&] { window.menus().Undo->trigger(); });
 
-    if (kind == QStringLiteral("line")) {
+    if (isSingleLine(kind)) {
         caretTo(0);
         figures["key-start"] = keyUntilPainted(text, Qt::Key_X);
         caretTo(text.content().length());
@@ -761,7 +785,7 @@ const char* const Floor = "floor";
 // The scenarios --only chooses from, in the order a full run takes them.
 const QStringList Scenarios { QStringLiteral("1mb"), QStringLiteral("10mb"), QStringLiteral("50mb"),
     QStringLiteral("lf"), QStringLiteral("search"), QStringLiteral("startup"),
-    QStringLiteral("line"), QStringLiteral("idle") };
+    QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("idle") };
 
 // The floor's open and, beside it, the best time of each of its parts.
 void reportFloorParts(const QString& what, const Figures& floor)
@@ -794,6 +818,8 @@ void reportLines(qsizetype megabytes, const Measured& measured)
     report(size + "scroll bar to the middle, painted", ours.at("scrollbar"), "ms",
         { { Bare, bare.at("scrollbar") } });
     report(size + "Ctrl+End, painted", ours.at("ctrlend"), "ms", { { Bare, bare.at("ctrlend") } });
+    report(size + "Shift+Left, all selected, painted", ours.at("extend-all"), "ms",
+        { { Bare, bare.at("extend-all") }, { "one line selected", ours.at("extend-line") } });
     const char* const Write = "write only";
     report(size + "save", ours.at("save"), "ms", { { Write, ours.at("save-floor") } });
     report(size + "recovery copy: typing waits", ours.at("recovery-pause"), "ms",
@@ -895,6 +921,17 @@ int main(int argc, char* argv[])
         report("5 MB single line: typed at the start, painted", ours.at("key-start"), "ms",
             { { Bare, bare.at("key-start") } });
         report("5 MB single line: typed at the end, painted", ours.at("key-end"), "ms",
+            { { Bare, bare.at("key-end") } });
+    }
+    if (!quick && wanted("tabline")) {
+        const auto [bare, floor, ours] = bestOfRuns(runs, QStringLiteral("tabline"), 5, look);
+        report("5 MB line with tabs: open", ours.at("open"), "ms",
+            { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
+        report("5 MB line with tabs: typed in the middle", ours.at("key"), "ms",
+            { { Bare, bare.at("key") } });
+        report("5 MB line with tabs: typed at the start, painted", ours.at("key-start"), "ms",
+            { { Bare, bare.at("key-start") } });
+        report("5 MB line with tabs: typed at the end, painted", ours.at("key-end"), "ms",
             { { Bare, bare.at("key-end") } });
     }
     if (!quick && wanted("idle")) {

@@ -256,17 +256,19 @@ void TextViewTest::tabsAdvanceToStopsEveryEightAverageCharacters()
     Shown shown(QStringLiteral("abcdefgh\tX\r\nabc\tX\r\n\tX\r\nusername\tpassword\tcomment"));
     const qreal stop = 8 * QFontMetricsF(shown.box.font()).averageCharWidth();
     const qreal left = shown.box.caretRect(0).left();
-    auto onStop = [&](qsizetype offset, int stops) {
-        const qreal x = shown.box.caretRect(offset).left() - left;
-        return qAbs(x - stops * stop) < 0.1;
-    };
-    // X stands on a stop, the same one after three letters as after none; after eight, the next.
-    QVERIFY(onStop(16, 1));
-    QVERIFY(onStop(20, 1));
-    QVERIFY(onStop(9, 2));
-    // A tab that starts on a stop is a whole stop wide, so the columns stay apart.
-    const qsizetype password = 23 + 9;
-    QVERIFY(onStop(password, 2));
+    auto x = [&](qsizetype offset) { return shown.box.caretRect(offset).left() - left; };
+    // After each tab the text goes on at the first stop past where the tab starts, even when
+    // the tab starts right on a stop.
+    for (const qsizetype tab : { 8, 15, 19, 31, 40 }) {
+        const qreal expected = (std::floor(x(tab) / stop + 0.001) + 1) * stop;
+        QVERIFY2(qAbs(x(tab + 1) - expected) < 0.1,
+            qPrintable(QStringLiteral("after the tab at %1: %2, expected %3")
+                           .arg(tab)
+                           .arg(x(tab + 1))
+                           .arg(expected)));
+    }
+    // Three letters and none reach the same stop.
+    QCOMPARE(x(16), x(20));
 }
 
 void TextViewTest::everyLineHasRoomForTheFacesItFallsBackTo()

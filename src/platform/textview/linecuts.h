@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Qt>
 #include <QtGlobal>
 
 #include <vector>
@@ -21,14 +22,16 @@ public:
     // How far from the wanted cut a tab or a blank is looked for.
     static constexpr qsizetype Reach = 256;
 
-    // The piece starts of the line [lineStart, lineStart + length), the line's length at the end.
-    static std::vector<qsizetype> of(const PieceText& text, qsizetype lineStart, qsizetype length);
+    // The piece starts of the line [lineStart, lineStart + length) whose direction is
+    // `direction`, the line's length at the end.
+    static std::vector<qsizetype> of(const PieceText& text, qsizetype lineStart,
+        Qt::LayoutDirection direction, qsizetype length);
 
     // The starts of the pieces that make up [from, to) of a line, given that `from` is a piece
     // start already, and `to` too (or the line's end): used again after an edit, for the pieces
     // it touched. The result starts with `from` and does not hold `to`.
-    static std::vector<qsizetype> within(
-        const PieceText& text, qsizetype lineStart, qsizetype from, qsizetype to);
+    static std::vector<qsizetype> within(const PieceText& text, qsizetype lineStart,
+        Qt::LayoutDirection direction, qsizetype from, qsizetype to);
 };
 
 } // namespace quillet

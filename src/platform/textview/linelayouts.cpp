@@ -165,9 +165,9 @@ LineLayouts::Line& LineLayouts::line(qsizetype line)
     Line entry;
     const qsizetype start = m_lines.lineStart(line);
     const qsizetype length = m_lines.lineEnd(line) - start;
-    entry.starts = LineCuts::of(m_text, start, length);
-    entry.pieces.resize(entry.starts.size() - 1);
     entry.direction = directionOf(m_text, start, length);
+    entry.starts = LineCuts::of(m_text, start, entry.direction, length);
+    entry.pieces.resize(entry.starts.size() - 1);
     return m_cache.emplace(line, std::move(entry)).first->second;
 }
 
@@ -197,7 +197,8 @@ void LineLayouts::lineChanged(
         ++last;
     const qsizetype from = entry.starts[std::size_t(first)];
     const qsizetype to = entry.starts[std::size_t(last) + 1] + delta;
-    const std::vector<qsizetype> cuts = LineCuts::within(m_text, lineStart, from, to);
+    const std::vector<qsizetype> cuts
+        = LineCuts::within(m_text, lineStart, entry.direction, from, to);
 
     std::vector<qsizetype> starts(entry.starts.begin(), entry.starts.begin() + first);
     starts.insert(starts.end(), cuts.begin(), cuts.end());

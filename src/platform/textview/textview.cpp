@@ -248,7 +248,9 @@ void TextView::updateScrollBars()
     // A scroll bar counts in int: a line wider than that can be scrolled as far as it reaches.
     const qreal widest = std::min<qreal>(contentWidth() + 2 * Margin + 1, MaximumScroll);
     const int wanted = int(std::ceil(widest)) - width;
-    horizontal->setRange(0, std::max({ wanted, horizontal->value(), 0 }));
+    // The range ends at the widest line's end: a wider window or a shorter text pulls the view
+    // back rather than show blank space.
+    horizontal->setRange(0, std::max(wanted, 0));
     horizontal->setPageStep(width);
 }
 
