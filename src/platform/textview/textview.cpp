@@ -34,6 +34,7 @@ constexpr qsizetype LongestLineMeasured = 1 << 20;
 TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_layouts(m_text, m_lines)
+    , m_caret(m_text, m_lines)
 {
     installTextViewAccessibility();
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -73,24 +74,10 @@ QString TextView::toDisplayForm(QStringView text)
     return quillet::toDisplayForm(text);
 }
 
-qsizetype TextView::snapped(qsizetype offset) const
-{
-    offset = std::clamp<qsizetype>(offset, 0, m_text.length());
-    if (offset > 0 && offset < m_text.length() && m_text.at(offset - 1) == u'\r'
-        && m_text.at(offset) == u'\n')
-        ++offset;
-    return offset;
-}
-
 void TextView::setSelection(qsizetype anchor, qsizetype caret)
 {
-    anchor = snapped(anchor);
-    caret = snapped(caret);
-    m_desiredX.reset();
-    if (anchor == m_anchor && caret == m_caret)
+    if (!m_caret.select(anchor, caret))
         return;
-    m_anchor = anchor;
-    m_caret = caret;
     viewport()->update();
     restartCaretBlink();
     announceSelectionMoved(*this);
@@ -120,8 +107,7 @@ void TextView::replace(qsizetype start, qsizetype count, const QString& text)
         m_layouts.lineChanged(firstLine, start - m_lines.lineStart(firstLine), count, text.size());
     else
         m_layouts.forgetFrom(std::max<qsizetype>(firstLine - 1, 0));
-    m_anchor = m_caret = snapped(start + text.size());
-    m_desiredX.reset();
+    m_caret.collapseTo(start + text.size());
     m_preedit.clear();
     updateScrollBars();
     viewport()->update();
@@ -139,8 +125,7 @@ void TextView::resetText(const PieceText& text)
     m_lines = LineIndex(m_text);
     m_layouts.setFont(font());
     m_lineHeight = m_layouts.lineHeight();
-    m_anchor = m_caret = 0;
-    m_desiredX.reset();
+    m_caret.collapseTo(0);
     m_preedit.clear();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -210,7 +195,7 @@ qreal TextView::contentWidth() const
 bool TextView::longLinesToMeasure() const
 {
     auto* self = const_cast<TextView*>(this);
-    for (const qsizetype line : { m_lines.lineOf(m_caret), m_lines.longestLineNumber() }) {
+    for (const qsizetype line : { m_lines.lineOf(m_caret.caret()), m_lines.longestLineNumber() }) {
         if (m_lines.lineEnd(line) - m_lines.lineStart(line) <= LongestLineMeasured
             && !self->m_layouts.isMeasured(line))
             return true;
@@ -221,14 +206,14 @@ bool TextView::longLinesToMeasure() const
 void TextView::measureLongLines()
 {
     // What is measured left of the caret moves it: the view moves with it, so nothing jumps.
-    const qsizetype caretLine = m_lines.lineOf(m_caret);
-    const qreal caretBefore = caretRect(m_caret).left();
+    const qsizetype caretLine = m_lines.lineOf(m_caret.caret());
+    const qreal caretBefore = caretRect(m_caret.caret()).left();
     for (const qsizetype line : { caretLine, m_lines.longestLineNumber() }) {
         if (m_lines.lineEnd(line) - m_lines.lineStart(line) <= LongestLineMeasured
             && m_layouts.measureSome(line, PiecesMeasuredATurn))
             break;
     }
-    const qreal moved = caretRect(m_caret).left() - caretBefore;
+    const qreal moved = caretRect(m_caret.caret()).left() - caretBefore;
     updateScrollBars();
     if (moved != 0)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(std::round(moved)));
@@ -280,7 +265,7 @@ QRectF TextView::caretRect(qsizetype offset) const
 
 void TextView::ensureCaretVisible()
 {
-    ensureVisible(m_caret);
+    ensureVisible(m_caret.caret());
 }
 
 void TextView::ensureVisible(qsizetype offset)
@@ -331,7 +316,7 @@ void TextView::restartCaretBlink()
 
 void TextView::updateCaret()
 {
-    viewport()->update(caretRect(m_caret).toAlignedRect().adjusted(-2, -1, 2, 1));
+    viewport()->update(caretRect(m_caret.caret()).toAlignedRect().adjusted(-2, -1, 2, 1));
 }
 
 void TextView::timerEvent(QTimerEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/piecetext.h"
+#include "platform/textview/caretmodel.h"
 #include "platform/textview/lineindex.h"
 #include "platform/textview/linelayouts.h"
 
@@ -30,11 +31,11 @@ public:
     const LineIndex& lines() const { return m_lines; }
     qsizetype length() const { return m_text.length(); }
 
-    qsizetype caret() const { return m_caret; }
-    qsizetype anchor() const { return m_anchor; }
-    qsizetype selectionStart() const { return std::min(m_caret, m_anchor); }
-    qsizetype selectionEnd() const { return std::max(m_caret, m_anchor); }
-    bool hasSelection() const { return m_caret != m_anchor; }
+    qsizetype caret() const { return m_caret.caret(); }
+    qsizetype anchor() const { return m_caret.anchor(); }
+    qsizetype selectionStart() const { return m_caret.selectionStart(); }
+    qsizetype selectionEnd() const { return m_caret.selectionEnd(); }
+    bool hasSelection() const { return m_caret.hasSelection(); }
     // Selects from `anchor` to `caret`; each is clamped to the text and moved out of a break.
     void setSelection(qsizetype anchor, qsizetype caret);
     void setCaret(qsizetype caret) { setSelection(caret, caret); }
@@ -130,10 +131,9 @@ private:
     void updateCaret();
     QRectF lineRect(qsizetype line) const;
     qreal textLeft() const;
-    qsizetype snapped(qsizetype offset) const;
+    qsizetype snapped(qsizetype offset) const { return m_caret.snapped(offset); }
     qsizetype lineFromY(qreal y) const;
     qsizetype verticalStep(qsizetype offset, qsizetype lines) const;
-    std::pair<qsizetype, qsizetype> wordAt(qsizetype offset) const;
     void selectByMouse(QPointF position);
     void autoScrollStep();
     void paintLine(QPainter& painter, qsizetype line, qreal top);
@@ -142,10 +142,7 @@ private:
     PieceText m_text;
     LineIndex m_lines;
     LineLayouts m_layouts;
-    qsizetype m_caret = 0;
-    qsizetype m_anchor = 0;
-    // Where Up and Down aim, so a short line on the way does not pull the caret left for good.
-    std::optional<qreal> m_desiredX;
+    CaretModel m_caret;
     int m_lineHeight = 16;
     QBasicTimer m_measuring;
 

@@ -49,7 +49,7 @@ void TextView::rebuildView()
 {
     m_lines = LineIndex(m_text);
     m_layouts.clear();
-    setSelection(m_anchor, m_caret);
+    setSelection(m_caret.anchor(), m_caret.caret());
     updateScrollBars();
     viewport()->update();
 }

@@ -26,10 +26,11 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
         replace(selectionStart(), selectionEnd() - selectionStart(), QString());
     if (commits) {
         // A commit may replace a range around the caret, given relative to it within its line.
-        const qsizetype line = m_lines.lineOf(m_caret);
+        const qsizetype line = m_lines.lineOf(m_caret.caret());
         const qsizetype lineStart = m_lines.lineStart(line);
         const qsizetype lineEnd = m_lines.lineEnd(line);
-        const qsizetype from = std::clamp(m_caret + event->replacementStart(), lineStart, lineEnd);
+        const qsizetype from
+            = std::clamp(m_caret.caret() + event->replacementStart(), lineStart, lineEnd);
         const qsizetype to = std::clamp(from + event->replacementLength(), from, lineEnd);
         replace(from, to - from, typedToDocumentText(event->commitString()));
     }
@@ -56,38 +57,38 @@ void TextView::commitComposition()
     const QString composed = m_preedit;
     m_preedit.clear();
     m_preeditAttributes.clear();
-    replace(m_caret, 0, typedToDocumentText(composed));
+    replace(m_caret.caret(), 0, typedToDocumentText(composed));
     QGuiApplication::inputMethod()->reset();
 }
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    const qsizetype line = m_lines.lineOf(m_caret);
+    const qsizetype line = m_lines.lineOf(m_caret.caret());
     const qsizetype lineStart = m_lines.lineStart(line);
     const qsizetype lineEnd = m_lines.lineEnd(line);
-    const qsizetype from = std::max(lineStart, m_caret - SurroundingReach);
-    const qsizetype to = std::min(lineEnd, m_caret + SurroundingReach);
+    const qsizetype from = std::max(lineStart, m_caret.caret() - SurroundingReach);
+    const qsizetype to = std::min(lineEnd, m_caret.caret() + SurroundingReach);
     switch (query) {
     case Qt::ImEnabled:
         return true;
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
     case Qt::ImCursorRectangle:
-        return caretRect(m_caret).toAlignedRect().translated(viewport()->pos());
+        return caretRect(m_caret.caret()).toAlignedRect().translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return int(m_caret - from);
+        return int(m_caret.caret() - from);
     case Qt::ImAnchorPosition:
-        return int(std::clamp(m_anchor, from, to) - from);
+        return int(std::clamp(m_caret.anchor(), from, to) - from);
     case Qt::ImAbsolutePosition:
-        return m_caret;
+        return m_caret.caret();
     case Qt::ImSurroundingText:
         return m_layouts.shownText(line, from - lineStart, to - from);
     case Qt::ImTextBeforeCursor:
-        return m_layouts.shownText(line, from - lineStart, m_caret - from);
+        return m_layouts.shownText(line, from - lineStart, m_caret.caret() - from);
     case Qt::ImTextAfterCursor:
-        return m_layouts.shownText(line, m_caret - lineStart, to - m_caret);
+        return m_layouts.shownText(line, m_caret.caret() - lineStart, to - m_caret.caret());
     case Qt::ImCurrentSelection: {
         const qsizetype first = std::clamp(selectionStart(), from, to);
         const qsizetype last = std::clamp(selectionEnd(), from, to);

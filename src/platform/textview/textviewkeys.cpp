@@ -1,8 +1,6 @@
 // The keys that move the caret and extend the selection in the text view.
 #include "platform/textview/textview.h"
 
-#include "platform/textview/linewords.h"
-
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextLine>
@@ -107,27 +105,8 @@ bool TextView::isTextEditingKey(const QKeyEvent& key)
 
 qsizetype TextView::stepFrom(qsizetype offset, bool forward, bool byWord) const
 {
-    auto* self = const_cast<TextView*>(this);
-    const qsizetype line = m_lines.lineOf(offset);
-    const qsizetype start = m_lines.lineStart(line);
-    const qsizetype end = m_lines.lineEnd(line);
-    if (forward) {
-        if (offset >= end)
-            return line + 1 < m_lines.lineCount() ? m_lines.lineStart(line + 1) : offset;
-        const qsizetype column = offset - start;
-        if (byWord)
-            return start + LineWords(m_text, start, end - start).next(column);
-        // Pieces are cut between clusters, so a cluster never runs on into the next piece.
-        const LineLayouts::Piece piece = self->m_layouts.pieceAt(line, column);
-        return start + piece.start + piece.layout->nextCursorPosition(int(column - piece.start));
-    }
-    if (offset <= start)
-        return line > 0 ? m_lines.lineEnd(line - 1) : offset;
-    const qsizetype column = std::min(offset, end) - start;
-    if (byWord)
-        return start + LineWords(m_text, start, end - start).previous(column);
-    const LineLayouts::Piece piece = self->m_layouts.pieceAt(line, column - 1);
-    return start + piece.start + piece.layout->previousCursorPosition(int(column - piece.start));
+    const CaretModel::Unit unit = byWord ? CaretModel::Unit::Word : CaretModel::Unit::Cluster;
+    return forward ? m_caret.next(offset, unit) : m_caret.previous(offset, unit);
 }
 
 qsizetype TextView::verticalStep(qsizetype offset, qsizetype lines) const
@@ -137,7 +116,7 @@ qsizetype TextView::verticalStep(qsizetype offset, qsizetype lines) const
     const qsizetype target = std::clamp<qsizetype>(line + lines, 0, m_lines.lineCount() - 1);
     if (target == line)
         return lines < 0 ? m_lines.lineStart(line) : m_lines.lineEnd(line);
-    const qreal x = m_desiredX.value_or(caretRect(offset).left() - textLeft());
+    const qreal x = m_caret.aim().value_or(caretRect(offset).left() - textLeft());
     const LineLayouts::Piece piece = self->m_layouts.pieceAtX(target, x);
     return m_lines.lineStart(target) + piece.start + piece.layout->lineAt(0).xToCursor(x - piece.x);
 }
@@ -149,25 +128,25 @@ bool TextView::moveByKey(QKeyEvent& event)
     if (found == std::end(KeyMoves))
         return false;
     commitComposition();
-    const qsizetype line = m_lines.lineOf(m_caret);
+    const qsizetype line = m_lines.lineOf(m_caret.caret());
     // Left and Right, with Ctrl or without, follow the line's own direction.
     const bool rightToLeft = m_layouts.direction(line) == Qt::RightToLeft;
     const bool towardsEnd = (found->move == Move::NextCharacter) != rightToLeft;
     const bool wordTowardsEnd = (found->move == Move::NextWord) != rightToLeft;
     std::optional<qreal> keepX;
-    qsizetype target = m_caret;
-    qsizetype anchor = m_anchor;
+    qsizetype target = m_caret.caret();
+    qsizetype anchor = m_caret.anchor();
     switch (found->move) {
     case Move::NextCharacter:
     case Move::PreviousCharacter:
         if (hasSelection() && !found->select)
             target = towardsEnd ? selectionEnd() : selectionStart();
         else
-            target = stepFrom(m_caret, towardsEnd, false);
+            target = stepFrom(m_caret.caret(), towardsEnd, false);
         break;
     case Move::NextWord:
     case Move::PreviousWord:
-        target = stepFrom(m_caret, wordTowardsEnd, true);
+        target = stepFrom(m_caret.caret(), wordTowardsEnd, true);
         break;
     case Move::NextLine:
     case Move::PreviousLine:
@@ -181,9 +160,9 @@ bool TextView::moveByKey(QKeyEvent& event)
             lines = page;
         else if (found->move == Move::PreviousPage)
             lines = -page;
-        keepX = m_desiredX.value_or(caretRect(m_caret).left() - textLeft());
-        m_desiredX = keepX;
-        target = verticalStep(m_caret, lines);
+        keepX = m_caret.aim().value_or(caretRect(m_caret.caret()).left() - textLeft());
+        m_caret.setAim(keepX);
+        target = verticalStep(m_caret.caret(), lines);
         if (found->move == Move::NextPage || found->move == Move::PreviousPage) {
             // The page turns and the caret keeps its place on the screen.
             QScrollBar* vertical = verticalScrollBar();
@@ -213,7 +192,7 @@ bool TextView::moveByKey(QKeyEvent& event)
     else
         setCaret(target);
     if (keepX)
-        m_desiredX = keepX;
+        m_caret.setAim(keepX);
     ensureCaretVisible();
     if (found->select)
         offerSelection();

@@ -2,8 +2,6 @@
 // when it leaves the view, a double click takes a word and a third click the line.
 #include "platform/textview/textview.h"
 
-#include "platform/textview/linewords.h"
-
 #include <QApplication>
 #include <QDateTime>
 #include <QMouseEvent>
@@ -17,16 +15,6 @@ namespace {
 constexpr int AutoScrollInterval = 50;
 
 } // namespace
-
-std::pair<qsizetype, qsizetype> TextView::wordAt(qsizetype offset) const
-{
-    const qsizetype line = m_lines.lineOf(offset);
-    const qsizetype start = m_lines.lineStart(line);
-    const qsizetype length = m_lines.lineEnd(line) - start;
-    const auto [wordStart, wordEnd]
-        = LineWords(m_text, start, length).around(std::min(offset - start, length));
-    return { start + wordStart, start + wordEnd };
-}
 
 bool TextView::inTripleClickWindow(QPointF position) const
 {
@@ -55,7 +43,7 @@ void TextView::mousePressEvent(QMouseEvent* event)
         m_mouseUnit = MouseUnit::Character;
         const qsizetype offset = offsetAt(at);
         if (event->modifiers() & Qt::ShiftModifier)
-            setSelection(m_anchor, offset);
+            setSelection(m_caret.anchor(), offset);
         else
             setCaret(offset);
     }
@@ -75,7 +63,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     m_mouseUnit = MouseUnit::Word;
     // The word at the caret position the click made, as a click on a word's near side puts the
     // caret at its end: a click just past a word takes the word, not the blank after it.
-    m_mouseOrigin = wordAt(offsetAt(event->position()));
+    m_mouseOrigin = m_caret.wordAt(offsetAt(event->position()));
     setSelection(m_mouseOrigin.first, m_mouseOrigin.second);
     event->accept();
 }
@@ -85,10 +73,10 @@ void TextView::selectByMouse(QPointF position)
     const qsizetype offset = offsetAt(position);
     switch (m_mouseUnit) {
     case MouseUnit::Character:
-        setSelection(m_anchor, offset);
+        setSelection(m_caret.anchor(), offset);
         break;
     case MouseUnit::Word: {
-        const auto word = wordAt(offset);
+        const auto word = m_caret.wordAt(offset);
         if (word.first < m_mouseOrigin.first)
             setSelection(m_mouseOrigin.second, word.first);
         else

@@ -65,7 +65,8 @@ void TextView::paintEvent(QPaintEvent* event)
         if (rect.bottom() >= exposed.top())
             paintLine(painter, line, rect.top());
     }
-    m_layouts.keepOnly(first, last, { m_lines.lineOf(m_caret), m_lines.longestLineNumber() });
+    m_layouts.keepOnly(
+        first, last, { m_lines.lineOf(m_caret.caret()), m_lines.longestLineNumber() });
     if (contentWidth() != widthBefore)
         updateScrollBars();
     // A line drawn in a taller face makes every line taller: drawn again at once.
@@ -90,8 +91,8 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
-    const bool caretHere = m_lines.lineOf(m_caret) == line;
-    const qsizetype caretColumn = std::min(m_caret, lineEnd) - lineStart;
+    const bool caretHere = m_lines.lineOf(m_caret.caret()) == line;
+    const qsizetype caretColumn = std::min(m_caret.caret(), lineEnd) - lineStart;
 
     painter.setPen(palette().color(QPalette::Text));
     for (const LineLayouts::Piece& piece : pieces) {
@@ -125,7 +126,7 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
             palette().brush(QPalette::Highlight));
 
     if (caretHere && m_preedit.isEmpty() && hasFocus() && m_caretShown)
-        painter.fillRect(caretRect(m_caret), palette().color(QPalette::Text));
+        painter.fillRect(caretRect(m_caret.caret()), palette().color(QPalette::Text));
     if (m_dropMarker && m_lines.lineOf(*m_dropMarker) == line)
         painter.fillRect(caretRect(*m_dropMarker), palette().color(QPalette::Text));
 }
@@ -136,7 +137,7 @@ void TextView::paintComposition(QPainter& painter, qsizetype line, qreal top)
     // caret's piece is drawn again with it in place, and what follows in the line moves right
     // by its width, so it covers nothing.
     const qsizetype lineStart = m_lines.lineStart(line);
-    const qsizetype caretColumn = std::min(m_caret, m_lines.lineEnd(line)) - lineStart;
+    const qsizetype caretColumn = std::min(m_caret.caret(), m_lines.lineEnd(line)) - lineStart;
     const LineLayouts::Piece piece = m_layouts.pieceAt(line, caretColumn);
     const qreal left = textLeft();
     const qreal ascent = m_layouts.ascent();
