@@ -25,6 +25,7 @@
 #include <QTextBoundaryFinder>
 
 #include <optional>
+#include <tuple>
 
 using namespace quillet;
 
@@ -132,6 +133,7 @@ public:
         const QString before = m_box.text();
         const qsizetype start = m_box.selStart();
         const qsizetype length = m_box.selLength();
+        m_before = { before, m_box.anchor(), m_box.caret() };
         auto replaced = [&](qsizetype at, qsizetype count, const QString& with) {
             return before.left(at) + with + before.mid(at + count);
         };
@@ -304,8 +306,11 @@ public:
         if (m_expected && *m_expected != text)
             return QStringLiteral("text %1 but expected %2")
                 .arg(escaped(text), escaped(*m_expected));
+        // A step that moved the caret, selected or edited leaves the caret in sight; one that did
+        // none of that (a drag let go where it started, a copy) may leave the view scrolled away.
+        const bool moved = m_before != std::tuple(text, m_box.anchor(), m_box.caret());
         const QRectF caret = m_box.caretRect(m_box.caret());
-        if (!m_box.viewport()->rect().contains(caret.toRect()))
+        if (moved && !m_box.viewport()->rect().contains(caret.toRect()))
             return QStringLiteral("the caret at %1 is at x %2, y %3, outside the %4 x %5 viewport")
                 .arg(m_box.caret())
                 .arg(caret.left())
@@ -337,6 +342,8 @@ private:
     Pointer m_pointer;
     FakeServices& m_services;
     std::optional<QString> m_expected;
+    // The text, anchor and caret before the step.
+    std::tuple<QString, qsizetype, qsizetype> m_before;
 };
 
 } // namespace
