@@ -309,6 +309,8 @@ public:
         // A step that moved the caret, selected or edited leaves the caret in sight; one that did
         // none of that (a drag let go where it started, a copy) may leave the view scrolled away.
         const bool moved = m_before != std::tuple(text, m_box.anchor(), m_box.caret());
+        // As the screen is drawn, which measures what the view had only estimated.
+        QApplication::processEvents();
         const QRectF caret = m_box.caretRect(m_box.caret());
         if (moved && !m_box.viewport()->rect().contains(caret.toRect()))
             return QStringLiteral("the caret at %1 is at x %2, y %3, outside the %4 x %5 viewport")

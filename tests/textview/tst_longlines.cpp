@@ -203,7 +203,7 @@ struct Shown
     // measures what was only estimated before, and the caret must be in view after that.
     bool inView(qsizetype offset) const
     {
-        viewport()->repaint();
+        QApplication::processEvents();
         return viewport()->rect().contains(box.caretRect(offset).toRect());
     }
     TextBox box;
@@ -462,17 +462,17 @@ void LongLinesTest::jumpsAndTypingKeepTheCaretInView()
     const WholeLine whole(line, shown.box.font());
     auto caretShown = [&](const QString& after) {
         const qsizetype caret = shown.box.caret();
+        if (shown.inView(caret))
+            return QString();
         const QRectF rect = shown.box.caretRect(caret);
-        return shown.inView(caret)
-            ? QString()
-            : QStringLiteral("%1 after %2 the caret at column %3 is at x %4, y %5, outside the "
-                             "viewport %6 x %7")
-                  .arg(row(), after)
-                  .arg(caret)
-                  .arg(rect.left())
-                  .arg(rect.top())
-                  .arg(shown.viewport()->width())
-                  .arg(shown.viewport()->height());
+        return QStringLiteral("%1 after %2 the caret at column %3 is at x %4, y %5, outside the "
+                              "viewport %6 x %7")
+            .arg(row(), after)
+            .arg(caret)
+            .arg(rect.left())
+            .arg(rect.top())
+            .arg(shown.viewport()->width())
+            .arg(shown.viewport()->height());
     };
     // Jumps as Find and Go To make them, far both ways.
     const qsizetype length = whole.length();
