@@ -1,7 +1,8 @@
 // Random sequences of what a user does in the text area (keys, the pointer, drags and drops,
-// input methods, pastes and the Edit menu) on texts full of lone CRs and LFs, stand-ins and
-// surrogate pairs. After every step the view shows exactly the text, the character count agrees,
-// and where the step's result is plain to predict, the text is that result.
+// input methods, pastes and the Edit menu) on texts full of lone CRs and LFs, stand-ins, surrogate
+// pairs, tabs, CJK, emoji clusters and lines long enough to be shaped in pieces. After every step
+// the view shows exactly the text, the character count agrees, the caret is in sight, and where
+// the step's result is plain to predict, the text is that result.
 //
 //   QUILLET_RANDOM_EDITS_SEED=n     runs that seed alone (a failure names its seed)
 //   QUILLET_RANDOM_EDITS_FIRST=n    the first of the seeds (default 1, so every run repeats the
@@ -21,8 +22,10 @@
 #include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QStyleHints>
+#include <QTextBoundaryFinder>
 
 #include <optional>
+#include <tuple>
 
 using namespace quillet;
 
@@ -35,13 +38,46 @@ int setting(const char* name, int fallback)
     return ok ? value : fallback;
 }
 
+// A line longer than the view shapes in one go, of words, tabs, CJK and emoji.
+QString longLine()
+{
+    QString line;
+    for (int unit = 0; line.size() <= 4200; ++unit) {
+        line += QStringLiteral("word\tand more\t");
+        // Now and then a character of a fallback face: many would make every layout slow.
+        if (unit % 10 == 9)
+            line += QStringLiteral("\u4E2D\u6587 \U0001F44B\U0001F3FD ");
+    }
+    return line;
+}
+
 // Characters that trouble a text view: breaks of every kind, stand-ins and what they stand for,
-// a surrogate pair, NUL, a tab.
+// a surrogate pair, NUL, tabs, CJK, emoji clusters (a skin tone, a flag, a family joined by ZWJ)
+// and a line long enough to be shaped in pieces.
 const QStringList Pieces = { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" "),
     QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\u2028"),
     QStringLiteral("\u2029"), QStringLiteral("\u00B6"), QStringLiteral("\u240D"),
     QStringLiteral("\u240A"), QString(QChar(0)), QStringLiteral("\U0001F600"), QStringLiteral("\t"),
-    QStringLiteral("\u00E9"), QStringLiteral("xyz") };
+    QStringLiteral("\u00E9"), QStringLiteral("xyz"), QStringLiteral("a\tbc\t"),
+    QStringLiteral("\u4E2D\u6587\u5B57"), QStringLiteral("\U0001F44B\U0001F3FD"),
+    QStringLiteral("\U0001F1E9\U0001F1EA"),
+    QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), longLine() };
+
+// Where the view's grapheme clusters end: the text with its stand-ins in place, so that a lone
+// CR joins what follows it as its stand-in does, and CR LF stays one break.
+QString clusterForm(const QString& text)
+{
+    QString form = text;
+    for (qsizetype i = 0; i < form.size(); ++i) {
+        const char16_t c = form[i].unicode();
+        if (c == u'\r' && i + 1 < form.size() && form[i + 1] == u'\n')
+            ++i;
+        else if (c < 0x20 || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1
+            || c == 0xFFFC)
+            form[i] = TextBox::toDisplayForm(QStringView(form).mid(i, 1)).front();
+    }
+    return form;
+}
 
 // Where a caret placed at `offset` lands: never between the CR and the LF of a break.
 qsizetype settle(const QString& text, qsizetype offset)
@@ -71,16 +107,24 @@ public:
         return text;
     }
 
-    // A place where a caret can stand: not inside a surrogate pair.
+    // A place where a caret can stand: between two grapheme clusters.
     qsizetype randomOffset()
     {
-        const QString text = m_box.text();
+        const QString form = clusterForm(m_box.text());
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, form);
         for (;;) {
-            const qsizetype offset = m_random.bounded(int(text.size()) + 1);
-            if (offset == 0 || offset == text.size() || !text[offset].isLowSurrogate()
-                || !text[offset - 1].isHighSurrogate())
+            const qsizetype offset = m_random.bounded(int(form.size()) + 1);
+            clusters.setPosition(offset);
+            if (offset == 0 || offset == form.size() || clusters.isAtBoundary())
                 return offset;
         }
+    }
+
+    // The user scrolls a place into sight before pointing at it.
+    QPoint pointAt(qsizetype offset)
+    {
+        m_box.ensureVisible(offset);
+        return m_pointer.at(offset);
     }
 
     // One step; returns what it did, for the log of a failure.
@@ -89,6 +133,7 @@ public:
         const QString before = m_box.text();
         const qsizetype start = m_box.selStart();
         const qsizetype length = m_box.selLength();
+        m_before = { before, m_box.anchor(), m_box.caret() };
         auto replaced = [&](qsizetype at, qsizetype count, const QString& with) {
             return before.left(at) + with + before.mid(at + count);
         };
@@ -97,9 +142,10 @@ public:
         switch (m_random.bounded(16)) {
         case 0: {
             const QString typed = Pieces[m_random.bounded(int(Pieces.size()))];
-            // Keys type what they carry; the breaks are typed with Enter below.
-            if (typed.contains(u'\r') || typed.contains(u'\n') || typed.contains(QChar(0))
-                || typed.contains(QChar::LineSeparator)
+            // Keys type what they carry; the breaks are typed with Enter below, and long
+            // texts come by paste, drop or input method.
+            if (typed.size() > 20 || typed.contains(u'\r') || typed.contains(u'\n')
+                || typed.contains(QChar(0)) || typed.contains(QChar::LineSeparator)
                 || typed.contains(QChar::ParagraphSeparator))
                 return step();
             typeKeys(m_box, typed);
@@ -149,7 +195,7 @@ public:
         }
         case 6: {
             const qsizetype at = randomOffset();
-            m_pointer.doubleClick(m_pointer.at(at));
+            m_pointer.doubleClick(pointAt(at));
             m_expected = before;
             did = QStringLiteral("double-click %1").arg(at);
             break;
@@ -193,6 +239,7 @@ public:
             const QString dropped = randomText(1 + m_random.bounded(4));
             data.setText(dropped);
             const qsizetype target = randomOffset();
+            m_box.ensureVisible(target);
             m_pointer.dropFromOutside(data, target);
             m_expected = replaced(settle(before, target), 0, fromClipboardForm(dropped));
             did = QStringLiteral("drop %1 at %2").arg(escaped(dropped)).arg(target);
@@ -259,11 +306,29 @@ public:
         if (m_expected && *m_expected != text)
             return QStringLiteral("text %1 but expected %2")
                 .arg(escaped(text), escaped(*m_expected));
+        // A step that moved the caret, selected or edited leaves the caret in sight; one that did
+        // none of that (a drag let go where it started, a copy) may leave the view scrolled away.
+        const bool moved = m_before != std::tuple(text, m_box.anchor(), m_box.caret());
+        // As the screen is drawn, which measures what the view had only estimated.
+        QApplication::processEvents();
+        const QRectF caret = m_box.caretRect(m_box.caret());
+        if (moved && !m_box.viewport()->rect().contains(caret.toRect()))
+            return QStringLiteral("the caret at %1 is at x %2, y %3, outside the %4 x %5 viewport")
+                .arg(m_box.caret())
+                .arg(caret.left())
+                .arg(caret.top())
+                .arg(m_box.viewport()->width())
+                .arg(m_box.viewport()->height());
         return {};
     }
 
+    // Long texts are cut short in the log, keeping both ends.
     static QString escaped(const QString& text)
     {
+        if (text.size() > 400)
+            return escaped(text.left(150))
+                + QStringLiteral("...(%1 characters)...").arg(text.size())
+                + escaped(text.right(150));
         QString shown = QStringLiteral("\"");
         for (const QChar c : text)
             shown += c.unicode() >= 0x20 && c.unicode() < 0x7F
@@ -279,6 +344,8 @@ private:
     Pointer m_pointer;
     FakeServices& m_services;
     std::optional<QString> m_expected;
+    // The text, anchor and caret before the step.
+    std::tuple<QString, qsizetype, qsizetype> m_before;
 };
 
 } // namespace
