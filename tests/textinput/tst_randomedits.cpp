@@ -6,8 +6,9 @@
 //
 //   QUILLET_RANDOM_EDITS_SEED=n     runs that seed alone (a failure names its seed)
 //   QUILLET_RANDOM_EDITS_FIRST=n    the first of the seeds (default 1, so every run repeats the
-//   last) QUILLET_RANDOM_EDITS_SEEDS=n    how many seeds (default 4) QUILLET_RANDOM_EDITS_STEPS=n
-//   steps per seed (default 250)
+//                                   last)
+//   QUILLET_RANDOM_EDITS_SEEDS=n    how many seeds (default 4)
+//   QUILLET_RANDOM_EDITS_STEPS=n    steps per seed (default 250)
 // A longer run by hand with fresh seeds:
 //   QUILLET_RANDOM_EDITS_FIRST=$RANDOM QUILLET_RANDOM_EDITS_SEEDS=500
 //   build/tests/textinput/tst_randomedits

@@ -78,22 +78,32 @@ QString whereTheyDiffer(const QString& actual, const QString& expected)
 class WholeLine
 {
 public:
-    WholeLine(const QString& text, const QFont& font)
+    // `startX` is how far past a tab stop the text starts, for the tab stops of a part of a line.
+    WholeLine(const QString& text, const QFont& font, std::optional<bool> rightToLeft = {},
+        qreal startX = 0)
         : m_text(text)
         , m_layout(text, font)
-        , m_rightToLeft(text.isRightToLeft())
+        , m_rightToLeft(rightToLeft.value_or(text.isRightToLeft()))
     {
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         option.setTabStopDistance(8 * QFontMetricsF(font).averageCharWidth());
         option.setTextDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        if (startX > 0) {
+            // A layout counts tab stops from its own start: they move back by where it starts.
+            const qreal stop = std::round(option.tabStopDistance() * 64) / 64;
+            QList<QTextOption::Tab> stops;
+            for (qreal at = stop - startX; at < 1e5; at += stop)
+                stops.append(QTextOption::Tab(at, QTextOption::LeftTab));
+            option.setTabs(stops);
+        }
         m_layout.setTextOption(option);
         m_layout.setCacheEnabled(true);
         m_layout.beginLayout();
         QTextLine line = m_layout.createLine();
-        line.setLineWidth(4e6);
         line.setPosition(QPointF(0, 0));
+        line.setLineWidth(4e6);
         m_layout.endLayout();
     }
 
@@ -119,6 +129,7 @@ public:
         return m_rightToLeft ? next(column, mode) : previous(column, mode);
     }
     qreal x(qsizetype column) const { return m_layout.lineAt(0).cursorToX(int(column)); }
+    qsizetype cursorAt(qreal x) const { return m_layout.lineAt(0).xToCursor(x); }
     qsizetype stopAtOrBefore(qsizetype column) const
     {
         column = std::clamp<qsizetype>(column, 0, length());
@@ -373,25 +384,34 @@ void LongLinesTest::caretPositionsAreTheWholeLines()
     // The caret rectangle is in the viewport's coordinates, so each column is measured from a
     // reference column on the screen with it, kept as long as it stays in view: across a cut
     // when the cut is on the screen.
+    // The layout keeps the tab stop distance in 64ths of a pixel.
+    const qreal stop = std::round(8 * QFontMetricsF(shown.box.font()).averageCharWidth() * 64) / 64;
     for (const auto& [from, to] : regions(whole.length())) {
         const QList<qsizetype> stops = whole.stops(from, to);
         if (stops.isEmpty())
             continue;
+        // The toolkit's own layout shapes at most 4,096 characters at a time, and draws a cluster
+        // across that boundary in two halves: the region is measured from a layout of the line
+        // from the region on, which holds it whole, with the tab stops where they are.
+        const qsizetype base = stops.first();
+        const WholeLine part(line.mid(base), shown.box.font(), whole.rightToLeft(),
+            whole.rightToLeft() ? 0 : std::fmod(whole.x(base), stop));
+        auto partX = [&](qsizetype column) { return part.x(column - base); };
         qsizetype reference = stops.first();
         qsizetype previous = reference;
         for (const qsizetype at : stops) {
             shown.box.ensureVisible(at);
             if (!shown.inView(reference))
                 reference = shown.inView(previous) ? previous : at;
-            const qreal shift = shown.box.caretRect(reference).left() - whole.x(reference);
+            const qreal shift = shown.box.caretRect(reference).left() - partX(reference);
             const qreal viewX = shown.box.caretRect(at).left() - shift;
-            QVERIFY2(std::abs(viewX - whole.x(at)) < 1,
+            QVERIFY2(std::abs(viewX - partX(at)) < 1,
                 qPrintable(QStringLiteral("%1 column %2 is at x %3 in the view, at %4 in the whole "
                                           "line (both measured from column %5)")
                                .arg(row())
                                .arg(at)
-                               .arg(viewX - whole.x(reference))
-                               .arg(whole.x(at) - whole.x(reference))
+                               .arg(viewX - partX(reference))
+                               .arg(partX(at) - partX(reference))
                                .arg(reference)));
             previous = at;
         }
@@ -413,6 +433,10 @@ void LongLinesTest::doubleClickSelectsTheWholeLinesWord()
         const QRectF there = shown.box.caretRect(after);
         const QPoint click(
             qRound(here.left() * 0.75 + there.left() * 0.25), qRound(here.center().y()));
+        // Where directions meet, one x stands for two caret positions; a click there belongs to
+        // the one the layout hands back, which is not `at`.
+        if (whole.cursorAt(click.x() - here.left() + whole.x(at)) != at)
+            continue;
         QTest::mouseDClick(shown.viewport(), Qt::LeftButton, {}, click);
         QTest::qWait(QApplication::doubleClickInterval() + 10);
         const auto [start, end] = whole.wordUnderCursor(at);

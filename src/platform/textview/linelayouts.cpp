@@ -17,6 +17,8 @@ namespace {
 // Wide enough that no line of a piece ever wraps.
 constexpr qreal UnboundedWidth = 1e9;
 constexpr int TabStopInCharacters = 8;
+// Enough stops for any piece that starts between two stops.
+constexpr qsizetype MaximumShiftedStops = 8192;
 // An edit this close to a cut may join a cluster across it, so the piece beyond is cut again.
 constexpr qsizetype CutMargin = 64;
 
@@ -282,6 +284,12 @@ qreal LineLayouts::pieceLeft(const Line& entry, qsizetype piece) const
     return x;
 }
 
+qreal LineLayouts::tabStop() const
+{
+    // The layout keeps the distance in 64ths of a pixel, and so does this.
+    return std::round(m_option.tabStopDistance() * 64) / 64;
+}
+
 qreal LineLayouts::phaseOf(qsizetype lineNumber, Line& entry, qsizetype piece)
 {
     if (piece == 0 || entry.direction == Qt::RightToLeft)
@@ -290,14 +298,14 @@ qreal LineLayouts::phaseOf(qsizetype lineNumber, Line& entry, qsizetype piece)
     if (m_text.at(lineStart + entry.starts[std::size_t(piece)] - 1) == u'\t')
         return 0;
     // The distance from the last tab stop passed: the pieces back to the last tab, measured.
-    const qreal stop = m_option.tabStopDistance();
+    const qreal stop = tabStop();
     qreal x = 0;
     for (qsizetype before = piece - 1; before >= 0; --before) {
         const QTextLayout& layout = layoutOf(lineNumber, entry, before);
         const PieceState& state = entry.pieces[std::size_t(before)];
         if (state.holdsTab) {
             const auto lastTab = int(layout.text().lastIndexOf(u'\t'));
-            x += state.phase + state.width - layout.lineAt(0).cursorToX(lastTab + 1);
+            x += state.width - layout.lineAt(0).cursorToX(lastTab + 1);
             break;
         }
         x += state.width;
@@ -313,9 +321,19 @@ std::unique_ptr<QTextLayout> LineLayouts::makeLayout(
     auto layout = std::make_unique<QTextLayout>(shownText(lineNumber, start, length), m_font);
     QTextOption option = m_option;
     option.setTextDirection(entry.direction);
+    if (phase > 0) {
+        // A piece that starts between two stops has its stops moved back by as much: a layout
+        // counts its stops from its own start, wherever it stands.
+        const qreal stop = tabStop();
+        const qreal widest = qreal(length) * QFontMetricsF(m_font).maxWidth() + stop;
+        QList<QTextOption::Tab> stops;
+        for (qreal at = stop - phase; at < widest && stops.size() < MaximumShiftedStops; at += stop)
+            stops.append(QTextOption::Tab(at, QTextOption::LeftTab));
+        option.setTabs(stops);
+    }
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    layOutAsOneLine(*layout, phase);
+    layOutAsOneLine(*layout);
     grow(*layout);
     return layout;
 }
@@ -353,8 +371,8 @@ qreal LineLayouts::layOutAsOneLine(QTextLayout& layout, qreal x)
 {
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setLineWidth(UnboundedWidth);
     line.setPosition(QPointF(x, 0));
+    line.setLineWidth(UnboundedWidth);
     layout.endLayout();
     return line.horizontalAdvance();
 }
@@ -363,9 +381,8 @@ LineLayouts::Piece LineLayouts::pieceFor(qsizetype lineNumber, Line& entry, qsiz
 {
     const QTextLayout& layout = layoutOf(lineNumber, entry, piece);
     const qsizetype start = entry.starts[std::size_t(piece)];
-    const PieceState& state = entry.pieces[std::size_t(piece)];
-    return Piece { start, entry.starts[std::size_t(piece) + 1] - start,
-        pieceLeft(entry, piece) - state.phase, &layout };
+    return Piece { start, entry.starts[std::size_t(piece) + 1] - start, pieceLeft(entry, piece),
+        &layout };
 }
 
 std::vector<LineLayouts::Piece> LineLayouts::piecesIn(qsizetype lineNumber, qreal left, qreal right)

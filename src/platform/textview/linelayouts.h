@@ -55,8 +55,7 @@ public:
     {
         qsizetype start = 0; // in the line
         qsizetype length = 0;
-        // Where the layout's origin stands, from the line's left edge. The layout's own line may
-        // begin right of its origin (tab stops run on from the line's start).
+        // Where the piece starts, from the line's left edge.
         qreal x = 0;
         const QTextLayout* layout = nullptr;
         // The layout's line, drawn with its baseline at the line's baseline.
@@ -87,8 +86,8 @@ public:
     // empty where they agree or the line has none.
     QString disagreement(qsizetype line) const;
 
-    // Lays out a text, options and formats set, as one line that never wraps, starting `x` into
-    // the line for its tab stops, and returns its width.
+    // Lays out a text, options and formats set, as one line that never wraps, placed `x` right of
+    // its origin, and returns its width.
     static qreal layOutAsOneLine(QTextLayout& layout, qreal x = 0);
 
     // The characters of [start, start + length) of a line, as the view shows them.
@@ -114,6 +113,7 @@ private:
     qreal pieceLeft(const Line& entry, qsizetype piece) const;
     std::vector<qreal> pieceLefts(const Line& entry) const;
     qreal pieceWidth(const Line& entry, qsizetype piece) const;
+    qreal tabStop() const;
     qreal phaseOf(qsizetype line, Line& entry, qsizetype piece);
     void measure(qsizetype line, Line& entry, qsizetype piece);
     const QTextLayout& layoutOf(qsizetype line, Line& entry, qsizetype piece);

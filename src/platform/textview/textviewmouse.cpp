@@ -65,6 +65,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     // caret at its end: a click just past a word takes the word, not the blank after it.
     m_mouseOrigin = m_caret.wordAt(offsetAt(event->position()));
     setSelection(m_mouseOrigin.first, m_mouseOrigin.second);
+    ensureCaretVisible();
     event->accept();
 }
 
