@@ -35,11 +35,13 @@ QMargins expectedFrameMargins(const QWidget& window)
     return {};
 }
 
+// Runs a placement once more when the window manager has framed the window.
 class FrameWatcher : public QObject
 {
 public:
-    explicit FrameWatcher(QWidget& window)
+    FrameWatcher(QWidget& window, void (*place)(QWidget&))
         : QObject(&window)
+        , m_place(place)
     {
         window.installEventFilter(this);
     }
@@ -51,13 +53,33 @@ protected:
             auto* window = static_cast<QWidget*>(watched);
             if (isFramed(*window)) {
                 window->removeEventFilter(this);
-                keepOnScreen(*window);
+                m_place(*window);
                 deleteLater();
             }
         }
         return false;
     }
+
+private:
+    void (*m_place)(QWidget&);
 };
+
+void watchForFrame(QWidget& window, void (*place)(QWidget&))
+{
+    if (!isFramed(window) && !window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        new FrameWatcher(window, place);
+}
+
+// The frame's middle on the middle of the primary screen's available area.
+void centerFrameOnScreen(QWidget& window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize outer = window.size().grownBy(expectedFrameMargins(window));
+        const QPoint middle = screen->availableGeometry().center();
+        window.move(middle.x() - (outer.width() - 1) / 2, middle.y() - (outer.height() - 1) / 2);
+    }
+    keepOnScreen(window);
+}
 
 } // namespace
 
@@ -84,8 +106,13 @@ void keepOnScreen(QWidget& window)
 void keepOnScreenOnceFramed(QWidget& window)
 {
     keepOnScreen(window);
-    if (!isFramed(window) && !window.windowFlags().testFlag(Qt::FramelessWindowHint))
-        new FrameWatcher(window);
+    watchForFrame(window, keepOnScreen);
+}
+
+void centerOnScreen(QWidget& window)
+{
+    centerFrameOnScreen(window);
+    watchForFrame(window, centerFrameOnScreen);
 }
 
 void centerOnWindow(QWidget& window, const QWidget& owner)
