@@ -104,6 +104,18 @@ void DocumentCommandsTest::openedFilesSaveBackByteForByte_data()
         << QByteArray("a\r\nb\nc") << QStringLiteral("a\r\nb\nc") << QByteArray("a\r\nb\nc\r\n");
     QTest::newRow("no break at all saves CR LF")
         << QByteArray("a") << QStringLiteral("a") << QByteArray("a\r\n");
+
+    // UTF-16 with its mark: the text without the mark, and the final break added in UTF-16.
+    const QByteArray utf16le("\xFF\xFE"
+                             "a\0\r\0\n\0\xAC\x20",
+        10);
+    QTest::newRow("UTF-16 LE gains a final CR LF in UTF-16")
+        << utf16le << QStringLiteral("a\r\n\u20AC") << utf16le + QByteArray("\r\0\n\0", 4);
+    const QByteArray utf16be("\xFE\xFF"
+                             "\0a\0\n\0b\0\n",
+        10);
+    QTest::newRow("UTF-16 BE with LF breaks saves back unchanged")
+        << utf16be << QStringLiteral("a\r\nb") << utf16be;
 }
 
 void DocumentCommandsTest::openedFilesSaveBackByteForByte()
