@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace quillet {
 
@@ -76,7 +77,15 @@ void centerFrameOnScreen(QWidget& window)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize outer = window.size().grownBy(expectedFrameMargins(window));
         const QPoint middle = screen->availableGeometry().center();
-        window.move(middle.x() - (outer.width() - 1) / 2, middle.y() - (outer.height() - 1) / 2);
+        const QPoint frameTopLeft(
+            middle.x() - (outer.width() - 1) / 2, middle.y() - (outer.height() - 1) / 2);
+        // Once framed, a widget's move places its client area and tells the window manager that
+        // later positions are the client's too; placed by its frame, the window keeps saying that
+        // its position is the frame's, as it did before it was shown.
+        if (isFramed(window) && window.windowHandle())
+            window.windowHandle()->setFramePosition(frameTopLeft);
+        else
+            window.move(frameTopLeft);
     }
     keepOnScreen(window);
 }
