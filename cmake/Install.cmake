@@ -6,6 +6,7 @@
 #   <prefix>/share/applications/orv-quillet.desktop
 #   <prefix>/share/icons/hicolor/scalable/apps/orv-quillet.svg
 #   <prefix>/share/doc/orv-quillet/copyright, changelog.gz
+#   <prefix>/share/man/man1/orv-quillet.1.gz
 #
 # The program keeps its settings in the folder beside it and writes them there at exit wherever the
 # user may write there, e.g. after `cmake --install build --prefix ~/.local`. Installed system-wide,
@@ -40,5 +41,12 @@ if(TARGET quillet)
       RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR \"Could not compress the changelog\")
+    endif()
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+    execute_process(COMMAND gzip -9nc \"${CMAKE_SOURCE_DIR}/assets/package/orv-quillet.1\"
+      OUTPUT_FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/orv-quillet.1.gz\"
+      RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"Could not compress the manual page\")
     endif()")
 endif()

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Debian package: `cpack -G DEB` makes it with its library and font dependencies, it holds the
-# program, the command, the desktop entry, the icon, the default settings and the documents Debian
-# asks for, lintian finds no error in it, and unpacked into a throwaway root its desktop entry is
+# program, the command, the desktop entry, the icon, the default settings, the manual page and the
+# documents Debian asks for, lintian finds no error in it, and unpacked into a throwaway root its desktop entry is
 # offered for plain text and its command opens a file.
 # Arguments: the built program, the folder of default settings files, the build folder.
 # shellcheck source=lib.sh
@@ -23,6 +23,7 @@ for path in ./usr/lib/orv-quillet/quillet ./usr/bin/orv-quillet \
     ./usr/share/applications/orv-quillet.desktop \
     ./usr/share/icons/hicolor/scalable/apps/orv-quillet.svg \
     ./usr/share/doc/orv-quillet/copyright ./usr/share/doc/orv-quillet/changelog.gz \
+    ./usr/share/man/man1/orv-quillet.1.gz \
     ./usr/lib/orv-quillet/AppFiles/AppFile1.DLL ./usr/lib/orv-quillet/AppFiles/AppFile8.DLL; do
     grep -q " $path\( \|$\)" <<<"$contents" || e2e_fail "the package holds no $path: $contents"
 done
