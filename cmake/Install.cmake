@@ -5,6 +5,8 @@
 #   <prefix>/bin/orv-quillet                    a link to the program
 #   <prefix>/share/applications/orv-quillet.desktop
 #   <prefix>/share/icons/hicolor/scalable/apps/orv-quillet.svg
+#   <prefix>/share/doc/orv-quillet/copyright, changelog.gz
+#   <prefix>/share/man/man1/orv-quillet.1.gz
 #
 # The program keeps its settings in the folder beside it and writes them there at exit wherever the
 # user may write there, e.g. after `cmake --install build --prefix ~/.local`. Installed system-wide,
@@ -12,6 +14,8 @@
 # $XDG_CONFIG_HOME/orv-quillet/AppFiles, copied from those defaults at the user's first start.
 # Installing again never overwrites settings files that are already there. The desktop entry names
 # the program by its full installed path, so it starts even when <prefix>/bin is not on PATH.
+# Installed directly (not staged for a package, whose system triggers do it), the prefix's desktop
+# database and icon cache are refreshed, so that "Open With" lists the program at once.
 
 include(GNUInstallDirs)
 
@@ -27,4 +31,22 @@ if(TARGET quillet)
     set(QUILLET_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
     set(QUILLET_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
   install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallProgramFolder.cmake)
+  # What a Debian system expects beside every package's files: the terms and the changes.
+  set(docs ${CMAKE_INSTALL_DATADIR}/doc/orv-quillet)
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/package/copyright DESTINATION ${docs})
+  install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${docs}\")
+    execute_process(COMMAND gzip -9nc \"${CMAKE_SOURCE_DIR}/assets/package/changelog\"
+      OUTPUT_FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${docs}/changelog.gz\"
+      RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"Could not compress the changelog\")
+    endif()
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+    execute_process(COMMAND gzip -9nc \"${CMAKE_SOURCE_DIR}/assets/package/orv-quillet.1\"
+      OUTPUT_FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/orv-quillet.1.gz\"
+      RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"Could not compress the manual page\")
+    endif()")
 endif()

@@ -38,3 +38,20 @@ set(applications "${root}/${QUILLET_DATADIR}/applications")
 file(MAKE_DIRECTORY "${applications}")
 file(WRITE "${applications}/orv-quillet.desktop" "${entry}")
 message(STATUS "Installing: ${applications}/orv-quillet.desktop")
+
+# A file manager finds the programs for a type of file in the applications folder's cache, and an
+# icon in the theme's: both are refreshed where their tools exist. A package is staged through
+# DESTDIR, and the system's triggers refresh them when it is installed.
+if("$ENV{DESTDIR}" STREQUAL "")
+  find_program(update_desktop_database update-desktop-database)
+  if(update_desktop_database)
+    execute_process(COMMAND "${update_desktop_database}" -q "${applications}")
+    message(STATUS "Refreshed the desktop database of ${applications}")
+  endif()
+  set(hicolor "${root}/${QUILLET_DATADIR}/icons/hicolor")
+  find_program(update_icon_cache gtk-update-icon-cache)
+  if(update_icon_cache AND EXISTS "${hicolor}/index.theme")
+    execute_process(COMMAND "${update_icon_cache}" -q -t -f "${hicolor}")
+    message(STATUS "Refreshed the icon cache of ${hicolor}")
+  endif()
+endif()

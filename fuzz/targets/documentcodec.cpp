@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // or it is refused with a reason; never stored altered.
     QString text(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
     std::memcpy(text.data(), data, size / 2 * 2);
-    for (const TextEncoding encoding : { TextEncoding::Utf8, TextEncoding::Windows1252 }) {
+    for (const TextEncoding encoding : { TextEncoding::Utf8, TextEncoding::Windows1252,
+             TextEncoding::Utf16Le, TextEncoding::Utf16Be }) {
         QString why;
         const std::optional<QByteArray> stored = encodeDocument(text, encoding, &why);
         if (!stored) {

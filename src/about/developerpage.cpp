@@ -8,6 +8,7 @@
 #include "platform/forms/conversions.h"
 #include "platform/forms/fixeddialog.h"
 #include "platform/forms/form.h"
+#include "platform/forms/screenfit.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -34,8 +34,9 @@ QString usageText(const QString& programName)
 {
     return QStringLiteral(
         "Usage: %1 [FILE]\n"
-        "Orv Quillet, a plain-text editor. Opens FILE, when given, as File > Open "
-        "does.\n\n"
+        "Orv Quillet, a plain-text editor. Opens FILE, when given, as File > Open does;\n"
+        "a FILE that does not exist yet, in a folder that does, opens empty under its\n"
+        "name and Save makes it.\n\n"
         "  -h, --help     show this text and end\n"
         "      --version  show the version and end\n"
         "  --             treat what follows as a file name\n")

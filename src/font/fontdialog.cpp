@@ -9,6 +9,7 @@
 #include "platform/forms/conversions.h"
 #include "platform/forms/fixeddialog.h"
 #include "platform/forms/listbox.h"
+#include "platform/forms/screenfit.h"
 #include "platform/textview/textbox.h"
 
 #include <QCheckBox>
@@ -242,15 +243,19 @@ void FontDialog::Text3_Change()
 bool FontDialog::Text3_KeyPress(const QKeyEvent& key)
 {
     // Only keys that type a character are filtered: the dialog's own keys, the caret keys and the
-    // access keys pass, as do Backspace and the digits.
+    // access keys pass, as do Backspace and the digits. An Alt key that reaches the box is no
+    // access key, and types nothing.
     const int code = key.key();
     if (code == Qt::Key_Backspace || code == Qt::Key_Return || code == Qt::Key_Enter
         || code == Qt::Key_Escape || code == Qt::Key_Tab || code == Qt::Key_Backtab
         || code == Qt::Key_Delete)
         return false;
-    if (key.modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+    if (key.modifiers() & Qt::MetaModifier)
         return false;
-    if (key.modifiers() & Qt::ControlModifier) {
+    if (key.modifiers() & Qt::AltModifier && !(key.modifiers() & Qt::ControlModifier)) {
+        if (key.text().isEmpty())
+            return false;
+    } else if (key.modifiers() & Qt::ControlModifier) {
         // Ctrl with a letter types a control character, which is no digit.
         if (code < Qt::Key_A || code > Qt::Key_Z)
             return false;

@@ -6,9 +6,12 @@
 #include "platform/files/filereader.h"
 #include "platform/files/linebreaks.h"
 #include "platform/files/memoryroom.h"
+#include "platform/files/newfile.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/busycursor.h"
 #include "platform/textview/textbox.h"
+
+#include <QFileInfo>
 
 #include <new>
 
@@ -30,6 +33,12 @@ void Quillet::setNewDocumentTitle()
 void Quillet::setFileTitle(const QString& path)
 {
     setWindowTitle(QStringLiteral("Orv Quillet - ") + path);
+}
+
+QString Quillet::documentFolder() const
+{
+    // New keeps the last file's name in the record, so a new document gets the folder last used.
+    return m_state.FileName.isEmpty() ? QString() : QFileInfo(m_state.FileName).absolutePath();
 }
 
 void Quillet::showError(const QString& description)
@@ -83,6 +92,7 @@ void Quillet::openChosenFile()
         return;
     m_commonDialog.filter = FileFilter;
     m_commonDialog.flags = AskBeforeOverwrite;
+    m_commonDialog.initDir = documentFolder();
     if (!m_commonDialog.showOpen())
         return;
     readDocument(m_commonDialog.fileName);
@@ -91,11 +101,28 @@ void Quillet::openChosenFile()
 void Quillet::openFile(const QString& path)
 {
     try {
-        if (askToSaveChanges())
+        if (!askToSaveChanges())
+            return;
+        if (namesFileToCreate(path))
+            startNamedDocument(path);
+        else
             readDocument(path);
     } catch (const std::bad_alloc&) {
         showError(notEnoughMemoryMessage());
     }
+}
+
+// A name given for a file that is not there yet: an empty document that already carries it, as a
+// new document saved under that name would, so that Save creates the file.
+void Quillet::startNamedDocument(const QString& path)
+{
+    m_text1->setText(QString());
+    setFileTitle(path);
+    m_state.Dirty = false;
+    m_state.HasFile = true;
+    m_state.FileName = path;
+    m_state.Encoding = TextEncoding::Utf8;
+    m_state.Breaks = LineBreaks::CrLf;
 }
 
 void Quillet::readDocument(const QString& path)
@@ -163,6 +190,7 @@ bool Quillet::Save_As_Click()
     m_commonDialog.flags = AskBeforeOverwrite;
     m_commonDialog.defaultExtension = QStringLiteral("*.txt");
     m_commonDialog.fileName = QStringLiteral("*.txt");
+    m_commonDialog.initDir = documentFolder();
     if (!m_commonDialog.showSave())
         return false;
     const QString path = m_commonDialog.fileName;

@@ -86,28 +86,50 @@ QList<QAction*> Menus::itemsWithShortcuts() const
 QString commandsHelpHtml(const Menus& menus)
 {
     QString html
-        = QStringLiteral("<h2>Orv Quillet</h2><p>A plain-text editor. Every command is in the "
-                         "menu bar; the keys below reach them directly.</p>");
+        = QStringLiteral("<h2>Orv Quillet</h2><p>A plain-text editor for one document at a time. "
+                         "Every command is in the menu bar; the keys beside them reach them "
+                         "directly.</p>");
+    // One table for every menu, so that the keys stand in one column from the first menu to the
+    // last; each menu's name is a row of its own.
+    html += QStringLiteral("<table cellpadding=\"3\" cellspacing=\"0\">");
     for (QMenu* menu : { menus.File, menus.Edit, menus.Format, menus.View, menus.Help }) {
-        html += QStringLiteral("<h3>%1</h3><table cellpadding=\"3\">")
-                    .arg(menu->title().remove(u'&'));
+        html += QStringLiteral("<tr><td colspan=\"2\"><br><b><big>%1</big></b></td></tr>")
+                    .arg(menu->title().remove(u'&').toHtmlEscaped());
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;
             QString caption = action->text().remove(u'&');
             if (action == menus.Page_Setup || action == menus.Word_Wrap)
                 caption += QStringLiteral(" (not available)");
-            html += QStringLiteral("<tr><td>%1</td><td><b>%2</b></td></tr>")
+            html += QStringLiteral("<tr><td width=\"70%\">%1</td><td><b>%2</b></td></tr>")
                         .arg(caption.toHtmlEscaped(),
                             action->shortcut().toString(QKeySequence::NativeText).toHtmlEscaped());
         }
-        html += QStringLiteral("</table>");
     }
+    html += QStringLiteral("</table>");
     html += QStringLiteral(
         "<h3>Status bar</h3><p>View &gt; Status Bar shows it. Click its first panel to choose "
         "which panels show; click any other panel to read its value.</p>"
-        "<h3>Files</h3><p>Documents are plain text with CR LF line breaks. A file that is not "
-        "UTF-8 is read and saved in the Windows-1252 code page, byte for byte.</p>");
+        "<h3>Files</h3><p>Each file keeps its own line breaks: a file with LF breaks (as on "
+        "Linux), or CR alone, is saved with the same breaks, a file with CR LF or a mix as it "
+        "came. A new document is saved with CR LF. Every saved file ends with a line break.</p>"
+        "<p>UTF-8 files stay UTF-8, and files that start with a UTF-16 byte-order mark stay "
+        "UTF-16 with the same mark. Any other file is read and saved in the Windows-1252 code "
+        "page, so every byte survives.</p>"
+        "<p>A file named on the command line that does not exist yet opens as an empty document "
+        "with that name; Save makes the file.</p>"
+        "<h3>Limits</h3><p>Find, Replace, Go To and Select All work on texts of up to 65,535 "
+        "characters (a line break counts two); on a longer text they say that it is too long. "
+        "Undo goes back one step, and a second Undo redoes it.</p>"
+        "<h3>Recovery</h3><p>While the document has unsaved changes, a recovery copy of it is "
+        "kept in <tt>~/.local/state/orv-quillet/</tt> (or <tt>$XDG_STATE_HOME/orv-quillet/</tt>). "
+        "After a crash, a kill or a logout, the next start offers to bring the text back. The "
+        "copy goes when you save, discard the changes or start a new document.</p>"
+        "<h3>Settings</h3><p>The font and the status bar's panels are kept in the folder "
+        "<tt>AppFiles</tt>: beside the program when you may write there (a build, or a copy "
+        "installed in your own folder), otherwise in <tt>~/.config/orv-quillet/AppFiles</tt> "
+        "(or <tt>$XDG_CONFIG_HOME/orv-quillet/AppFiles</tt>). They are read at start and written "
+        "when the program ends through File &gt; Exit or the close box.</p>");
     return html;
 }
 

@@ -5,6 +5,9 @@
 #include "platform/files/memoryroom.h"
 #include "platform/textview/textbox.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <new>
 
 namespace quillet {
@@ -13,11 +16,23 @@ namespace {
 constexpr double FirstLineTwips = 1000;
 }
 
+QString Quillet::printFileName() const
+{
+    if (!m_state.HasFile)
+        return QStringLiteral("New Text Document.pdf");
+    const QFileInfo file(m_state.FileName);
+    const QString base
+        = file.completeBaseName().isEmpty() ? file.fileName() : file.completeBaseName();
+    const QString pdf = file.dir().filePath(base + QStringLiteral(".pdf"));
+    // A text document that is itself named .pdf is never offered as the file to print over.
+    return pdf == m_state.FileName ? m_state.FileName + QStringLiteral(".pdf") : pdf;
+}
+
 void Quillet::Print1_Click()
 {
     Printer* printer = nullptr;
     try {
-        const std::optional<int> copies = m_services.printDialog();
+        const std::optional<int> copies = m_services.printDialog(printFileName());
         if (!copies)
             return;
         printer = &m_services.printer();

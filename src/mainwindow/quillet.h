@@ -51,7 +51,8 @@ public:
     void New1_Click();
     void Open1_Click();
     // Opens `path` as Open does once its dialog returned it, after the same save-changes prompt:
-    // for a file named on the command line or dropped on the window.
+    // for a file named on the command line or dropped on the window. A name of a file that does
+    // not exist yet, in a folder that does, starts an empty document under that name.
     void openFile(const QString& path);
     // False when a save was wanted but did not happen (cancelled or failed).
     bool Save_Click();
@@ -88,6 +89,13 @@ private:
     // The save-changes prompt: true when the calling command may go on.
     bool askToSaveChanges();
     void readDocument(const QString& path);
+    void startNamedDocument(const QString& path);
+    // Where Open and Save As start: the document's folder, or for a new document the folder of
+    // the file last opened or saved in this run; empty for the user's home.
+    QString documentFolder() const;
+    // What a print to a file offers: the document's name with .pdf, beside it; a new document's
+    // name is relative, for the user's home.
+    QString printFileName() const;
     void openChosenFile();
     bool writeDocument(const QString& path);
     bool encodeAndWrite(const QString& path);

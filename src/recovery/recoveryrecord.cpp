@@ -16,8 +16,17 @@ const QByteArray End = QByteArrayLiteral("end\n");
 
 QByteArray encodingName(TextEncoding encoding)
 {
-    return encoding == TextEncoding::Windows1252 ? QByteArrayLiteral("windows-1252")
-                                                 : QByteArrayLiteral("utf-8");
+    switch (encoding) {
+    case TextEncoding::Windows1252:
+        return QByteArrayLiteral("windows-1252");
+    case TextEncoding::Utf16Le:
+        return QByteArrayLiteral("utf-16le-bom");
+    case TextEncoding::Utf16Be:
+        return QByteArrayLiteral("utf-16be-bom");
+    case TextEncoding::Utf8:
+        break;
+    }
+    return QByteArrayLiteral("utf-8");
 }
 
 } // namespace
@@ -53,9 +62,15 @@ std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
     RecoveryRecord record;
     record.fileName = QString::fromUtf8(QByteArray::fromPercentEncoding(lines[0].mid(5)));
     const QByteArray encoding = lines[1].mid(9);
-    if (encoding == encodingName(TextEncoding::Windows1252))
+    const auto named
+        = [&encoding](TextEncoding candidate) { return encoding == encodingName(candidate); };
+    if (named(TextEncoding::Windows1252))
         record.encoding = TextEncoding::Windows1252;
-    else if (encoding != encodingName(TextEncoding::Utf8))
+    else if (named(TextEncoding::Utf16Le))
+        record.encoding = TextEncoding::Utf16Le;
+    else if (named(TextEncoding::Utf16Be))
+        record.encoding = TextEncoding::Utf16Be;
+    else if (!named(TextEncoding::Utf8))
         return std::nullopt;
     const QList<QByteArray> text = lines[2].mid(5).split(' ');
     bool sized = false;

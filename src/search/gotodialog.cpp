@@ -120,10 +120,11 @@ void GoToDialog::Timer1_Timer()
 bool GoToDialog::Text1_KeyPress(const QKeyEvent& key)
 {
     // Navigation, editing and clipboard keys type no character; only typed characters are
-    // filtered, so a pasted text can still bring anything (the number is read leniently).
-    if (key.text().isEmpty()
-        || key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+    // filtered, so a pasted text can still bring anything (the number is read leniently). An
+    // Alt key that reaches the box is no access key and types nothing, not even a digit.
+    if (key.text().isEmpty() || key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return false;
+    const bool altKey = key.modifiers() & Qt::AltModifier;
     switch (key.key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -141,7 +142,7 @@ bool GoToDialog::Text1_KeyPress(const QKeyEvent& key)
     const QString typed = key.text();
     const bool digits = std::all_of(typed.cbegin(), typed.cend(),
         [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-    if (digits)
+    if (digits && !altKey)
         return false;
     m_search.window().services().beep();
     return true;

@@ -1,6 +1,7 @@
 #include "customizedialog.h"
 
 #include "platform/forms/fixeddialog.h"
+#include "platform/forms/screenfit.h"
 #include "platform/statusbar/statusbarcontrol.h"
 
 #include <QCheckBox>

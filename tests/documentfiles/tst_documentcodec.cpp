@@ -83,6 +83,18 @@ void TestDocumentCodec::decodingPicksTheEncodingAndRoundTrips_data()
     const auto other = [](const char* name, QByteArray bytes, QString text = {}) {
         QTest::addRow("%s", name) << bytes << TextEncoding::Windows1252 << text;
     };
+    const auto utf16le = [](const char* name, QByteArray bytes, QString text) {
+        QTest::addRow("%s", name) << bytes << TextEncoding::Utf16Le << text;
+    };
+    const auto utf16be = [](const char* name, QByteArray bytes, QString text) {
+        QTest::addRow("%s", name) << bytes << TextEncoding::Utf16Be << text;
+    };
+    const auto bytes = [](std::initializer_list<unsigned char> values) {
+        QByteArray result;
+        for (const unsigned char value : values)
+            result.append(static_cast<char>(value));
+        return result;
+    };
 
     utf8("empty", QByteArray(), QString());
     utf8("ASCII", "plain, \"quoted\" text", u"plain, \"quoted\" text"_qs);
@@ -96,6 +108,21 @@ void TestDocumentCodec::decodingPicksTheEncodingAndRoundTrips_data()
     utf8("highest code point", "\xF4\x8F\xBF\xBF", QString::fromUcs4(U"\U0010FFFF", 1));
     utf8("after a long ASCII run", "0123456789abcdef\xE2\x82\xAC", u"0123456789abcdef\u20AC"_qs);
 
+    utf16le("UTF-16 LE, only the mark", bytes({ 0xFF, 0xFE }), u""_qs);
+    utf16le("UTF-16 LE with CR LF, NUL and a pair",
+        bytes({ 0xFF, 0xFE, 'h', 0, 0xE9, 0, '\r', 0, '\n', 0, 0, 0, 0x3D, 0xD8, 0x00, 0xDE }),
+        QStringView(u"h\u00E9\r\n\0\U0001F600", 7).toString());
+    utf16le(
+        "UTF-16 LE, a second mark stays", bytes({ 0xFF, 0xFE, 0xFF, 0xFE, 'a', 0 }), u"\uFEFFa"_qs);
+    utf16be("UTF-16 BE, only the mark", bytes({ 0xFE, 0xFF }), u""_qs);
+    utf16be("UTF-16 BE with CR LF and a pair",
+        bytes({ 0xFE, 0xFF, 0, 'h', 0x20, 0xAC, 0, '\r', 0, '\n', 0xD8, 0x3D, 0xDE, 0x00 }),
+        u"h\u20AC\r\n\U0001F600"_qs);
+    other("UTF-16 LE cut at an odd length", bytes({ 0xFF, 0xFE, 'a', 0, 'b' }),
+        u"\u00FF\u00FEa"_qs + QChar(0) + u"b"_qs);
+    other("UTF-16 LE with an unpaired high surrogate", bytes({ 0xFF, 0xFE, 0x3D, 0xD8, 'a', 0 }));
+    other("UTF-16 BE with an unpaired low surrogate", bytes({ 0xFE, 0xFF, 0xDE, 0x00 }));
+    other("UTF-16 LE mark alone, cut short", bytes({ 0xFF }));
     other("Latin-1 text", "caf\xE9", u"caf\u00E9"_qs);
     other("stray continuation byte", "\x80", u"\u20AC"_qs);
     other("overlong two-byte form", "\xC0\xAF");
@@ -148,6 +175,10 @@ void TestDocumentCodec::charactersTheEncodingCannotHoldAreRefused_data()
         << (u"a"_qs + QChar(0xD800) + u"b"_qs) << TextEncoding::Utf8 << u"U+D800"_qs;
     QTest::addRow("unpaired low surrogate at the end")
         << (u"ab"_qs + QChar(0xDC00)) << TextEncoding::Utf8 << u"U+DC00"_qs;
+    QTest::addRow("unpaired surrogate in UTF-16 LE")
+        << (u"a"_qs + QChar(0xDBFF)) << TextEncoding::Utf16Le << u"U+DBFF"_qs;
+    QTest::addRow("unpaired surrogate in UTF-16 BE")
+        << (QString(QChar(0xDC00)) + u"a"_qs) << TextEncoding::Utf16Be << u"U+DC00"_qs;
     QTest::addRow("surrogates in the wrong order")
         << (QString(QChar(0xDC00)) + QChar(0xD800)) << TextEncoding::Utf8 << u"U+DC00"_qs;
 }

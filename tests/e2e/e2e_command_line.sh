@@ -1,7 +1,8 @@
 #!/bin/bash
 # The program's command line: --help and --version print and end without a window, an unknown
-# option or a second file is refused with the usage, and a file named there opens as File > Open
-# opens it, LF breaks read as lines and written back as LF.
+# option or a second file is refused with the usage, a new file's name opens an empty document
+# that Save makes, and a file named there opens as File > Open opens it, LF breaks read as lines
+# and written back as LF.
 # Arguments: the built program, the folder of default settings files.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -25,13 +26,29 @@ expect_run 2 err 'unknown option "--wrap"' --wrap
 expect_run 2 err '^Usage: quillet' one.txt two.txt
 [ -s "$E2E_WORK/out" ] && e2e_fail "a refusal printed on stdout"
 
-# A file that is not there: the usual message, and the new document stays.
+# A file in a folder that is not there: the usual message, and the new document stays.
 cd "$E2E_FILES" || e2e_fail "no files folder"
-e2e_start missing.txt
+e2e_start nowhere/missing.txt
 e2e_wait_window "Error"
 e2e_focus "$E2E_WINDOW"
 e2e_key Return
 e2e_wait_window "Orv Quillet - New Text Document"
+kill "$E2E_PROGRAM_PID"
+wait "$E2E_PROGRAM_PID" 2>/dev/null
+E2E_PROGRAM_PID=""
+
+# A file that is not there yet, in a folder that is: an empty document under its name, no
+# message, and Save makes the file without asking for a name.
+e2e_start new.txt
+e2e_wait_window "Orv Quillet - $E2E_FILES/new.txt"
+e2e_focus "$E2E_WINDOW"
+e2e_has_window "Error" && e2e_fail "a new file name was reported as an error"
+[ -e "$E2E_FILES/new.txt" ] && e2e_fail "the file was made before any save"
+e2e_type "fresh"
+e2e_key ctrl+s
+e2e_wait_for_bytes "$E2E_FILES/new.txt" 'fresh\r\n'
+e2e_has_window "Save As" && e2e_fail "Save asked for a name the document already has"
+e2e_expect_bytes "$E2E_FILES/new.txt" 'fresh\r\n'
 kill "$E2E_PROGRAM_PID"
 wait "$E2E_PROGRAM_PID" 2>/dev/null
 E2E_PROGRAM_PID=""

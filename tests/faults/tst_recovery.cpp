@@ -299,7 +299,8 @@ void RecoveryTest::copyHoldsAnyText()
 {
     QFETCH(QString, text);
     QFETCH(QString, fileName);
-    for (const TextEncoding encoding : { TextEncoding::Utf8, TextEncoding::Windows1252 }) {
+    for (const TextEncoding encoding : { TextEncoding::Utf8, TextEncoding::Windows1252,
+             TextEncoding::Utf16Le, TextEncoding::Utf16Be }) {
         const RecoveryRecord record { text, fileName, encoding };
         const QByteArray bytes = toRecoveryBytes(record);
         QCOMPARE(fromRecoveryBytes(bytes), record);

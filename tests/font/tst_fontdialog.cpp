@@ -178,6 +178,13 @@ void FontDialogTest::typingIntoTheSizeBox()
     QTEST(dialog->List3()->listIndex(), "sizeIndex");
     QTEST(dialog->Sample_Text()->font().pointSize(), "sampleSize");
     QTEST(fixture.services.beeps - beepsBefore, "beeps");
+
+    // Alt with a key that is no access key types nothing and beeps, a digit as well.
+    const QString before = dialog->Text3()->text();
+    for (const Qt::Key key : { Qt::Key_Q, Qt::Key_Z, Qt::Key_5 })
+        QTest::keyClick(dialog->Text3(), key, Qt::AltModifier);
+    QCOMPARE(dialog->Text3()->text(), before);
+    QTEST(fixture.services.beeps - beepsBefore - 3, "beeps");
 }
 
 void FontDialogTest::sampleStaysInItsFrame_data()

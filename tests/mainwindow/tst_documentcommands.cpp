@@ -38,6 +38,8 @@ private slots:
     void saveOfAnUnchangedDocumentWritesNothing();
     void saveOfAChangedNewDocumentAsksForAName();
     void saveOfAChangedOpenedDocumentRewritesItsFile();
+    void fileDialogsStartInTheDocumentsFolder();
+    void aNameOfAFileNotThereYetStartsAnEmptyDocument();
     void failedSaveKeepsTheOldFileAndTheDocumentChanged();
     void textTheFileEncodingCannotHoldIsNeverSaved();
     void promptAnswers_data();
@@ -102,6 +104,18 @@ void DocumentCommandsTest::openedFilesSaveBackByteForByte_data()
         << QByteArray("a\r\nb\nc") << QStringLiteral("a\r\nb\nc") << QByteArray("a\r\nb\nc\r\n");
     QTest::newRow("no break at all saves CR LF")
         << QByteArray("a") << QStringLiteral("a") << QByteArray("a\r\n");
+
+    // UTF-16 with its mark: the text without the mark, and the final break added in UTF-16.
+    const QByteArray utf16le("\xFF\xFE"
+                             "a\0\r\0\n\0\xAC\x20",
+        10);
+    QTest::newRow("UTF-16 LE gains a final CR LF in UTF-16")
+        << utf16le << QStringLiteral("a\r\n\u20AC") << utf16le + QByteArray("\r\0\n\0", 4);
+    const QByteArray utf16be("\xFE\xFF"
+                             "\0a\0\n\0b\0\n",
+        10);
+    QTest::newRow("UTF-16 BE with LF breaks saves back unchanged")
+        << utf16be << QStringLiteral("a\r\nb") << utf16be;
 }
 
 void DocumentCommandsTest::openedFilesSaveBackByteForByte()
@@ -282,6 +296,64 @@ void DocumentCommandsTest::saveOfAChangedNewDocumentAsksForAName()
     // The open dialog starts where the last dialog left off.
     trigger(window.menus().Open1);
     QCOMPARE(fixture.services.openRequests.last().fileName, path);
+}
+
+void DocumentCommandsTest::fileDialogsStartInTheDocumentsFolder()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QDir root(fixture.folder());
+    QVERIFY(root.mkpath(QStringLiteral("first")) && root.mkpath(QStringLiteral("second")));
+    const QString first = fixture.writeFile(QStringLiteral("first/a.txt"), "a");
+    const QString second = fixture.writeFile(QStringLiteral("second/b.txt"), "b");
+
+    // Nothing used yet: the user's home, never the program's own folder.
+    fixture.services.fileAnswers.enqueue(first);
+    trigger(window.menus().Open1);
+    QCOMPARE(fixture.services.openRequests.last().folder, QString());
+    trigger(window.menus().Save_As);
+    QCOMPARE(fixture.services.saveRequests.last().folder, root.filePath(QStringLiteral("first")));
+
+    // A file from the command line or a drop moves the start with it, past the remembered name.
+    window.openFile(second);
+    trigger(window.menus().Open1);
+    QCOMPARE(fixture.services.openRequests.last().folder, root.filePath(QStringLiteral("second")));
+
+    // A new document starts where the last file was.
+    trigger(window.menus().New1);
+    trigger(window.menus().Save_As);
+    QCOMPARE(fixture.services.saveRequests.last().folder, root.filePath(QStringLiteral("second")));
+}
+
+void DocumentCommandsTest::aNameOfAFileNotThereYetStartsAnEmptyDocument()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("new.txt"));
+    type(window, QStringLiteral("old"));
+    fixture.services.messageAnswers.enqueue(MessageResult::No); // do not save first
+    window.openFile(path);
+    QVERIFY(fixture.services.messages.size() == 1); // the save-changes prompt only
+    QCOMPARE(window.Text1().text(), QString());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + path);
+    QVERIFY(!QFileInfo::exists(path));
+    type(window, QStringLiteral("x"));
+    trigger(window.menus().Save);
+    QVERIFY(fixture.services.saveRequests.isEmpty());
+    QCOMPARE(fixture.readFile(path), QByteArray("x\r\n"));
+
+    // A folder that is not there is still an error, and a dangling link is no new name.
+    window.openFile(QDir(fixture.folder()).filePath(QStringLiteral("nowhere/new.txt")));
+    QCOMPARE(fixture.services.messages.last().title, QStringLiteral("Error"));
+    const QString link = QDir(fixture.folder()).filePath(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(QStringLiteral("gone.txt"), link));
+    const qsizetype before = fixture.services.messages.size();
+    window.openFile(link);
+    QCOMPARE(fixture.services.messages.size(), before + 1);
+    QCOMPARE(fixture.services.messages.last().title, QStringLiteral("Error"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + path);
 }
 
 void DocumentCommandsTest::saveOfAChangedOpenedDocumentRewritesItsFile()

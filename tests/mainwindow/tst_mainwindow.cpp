@@ -214,6 +214,12 @@ void MainWindowTest::viewHelpListsTheCommands()
     QCOMPARE(fixture.services.helpShown, 1);
     QVERIFY(fixture.services.helpText.contains(QStringLiteral("Go To...")));
     QVERIFY(fixture.services.helpText.contains(QStringLiteral("Ctrl+G")));
+    // One table keeps the keys in one column through every menu.
+    QCOMPARE(fixture.services.helpText.count(QStringLiteral("<table")), 1);
+    for (const char* fact : { "65,535", "own line breaks", "saved with CR LF", "UTF-16",
+             "recovery copy", "orv-quillet/AppFiles" })
+        QVERIFY2(fixture.services.helpText.contains(QLatin1String(fact)), fact);
+    QVERIFY(!fixture.services.helpText.contains(QStringLiteral("plain text with CR LF")));
 }
 
 QTEST_MAIN(MainWindowTest)

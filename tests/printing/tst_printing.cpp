@@ -5,6 +5,7 @@
 #include "platform/textview/textbox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,6 +90,8 @@ class PrintingTest : public QObject
 private slots:
     void printsTheDocumentInItsFontFromTheFirstPosition();
     void cancelPrintsNothingAndSaysNothing();
+    void printToAFileOffersTheDocumentsName_data();
+    void printToAFileOffersTheDocumentsName();
     void emptyDocumentStillMakesAJob();
     void printerFailureIsShownAndTheProgramGoesOn_data();
     void printerFailureIsShownAndTheProgramGoesOn();
@@ -129,6 +132,35 @@ void PrintingTest::cancelPrintsNothingAndSaysNothing()
     QCOMPARE(fixture.services.printDialogsShown, 1);
     QVERIFY(fixture.services.fakePrinter.calls.isEmpty());
     QVERIFY(fixture.services.messages.isEmpty());
+}
+
+void PrintingTest::printToAFileOffersTheDocumentsName_data()
+{
+    QTest::addColumn<QString>("document"); // empty for a new document
+    QTest::addColumn<QString>("offered"); // beside the document, unless a new one's
+    QTest::newRow("new document, in the home folder")
+        << QString() << QStringLiteral("New Text Document.pdf");
+    QTest::newRow("text file") << QStringLiteral("notes.txt") << QStringLiteral("notes.pdf");
+    QTest::newRow("last suffix only")
+        << QStringLiteral("archive.tar.gz") << QStringLiteral("archive.tar.pdf");
+    QTest::newRow("no suffix") << QStringLiteral("README") << QStringLiteral("README.pdf");
+    QTest::newRow("dot file") << QStringLiteral(".profile") << QStringLiteral(".profile.pdf");
+    QTest::newRow("a text named .pdf is never printed over")
+        << QStringLiteral("scan.pdf") << QStringLiteral("scan.pdf.pdf");
+}
+
+void PrintingTest::printToAFileOffersTheDocumentsName()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, offered);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    if (!document.isEmpty()) {
+        fixture.window().openFile(fixture.writeFile(document, "text"));
+        offered = QDir(fixture.folder()).filePath(offered);
+    }
+    trigger(fixture.window().menus().Print1);
+    QCOMPARE(fixture.services.offeredPdf, offered);
 }
 
 void PrintingTest::emptyDocumentStillMakesAJob()

@@ -500,6 +500,11 @@ void SearchDialogsTest::goToLineTakesDigitsOnlyAndClosesAfterAJump()
     QCOMPARE(goTo->Text1()->text(), QString());
     QTest::keyClicks(goTo->Text1(), QStringLiteral("003"));
     QCOMPARE(fixture.services.beeps, 5);
+    // Alt with a key that is no access key types nothing, a digit included, and beeps.
+    for (const Qt::Key key : { Qt::Key_X, Qt::Key_Minus, Qt::Key_1 })
+        QTest::keyClick(goTo->Text1(), key, Qt::AltModifier);
+    QCOMPARE(goTo->Text1()->text(), QStringLiteral("003"));
+    QCOMPARE(fixture.services.beeps, 8);
 
     QTest::keyClick(goTo->Text1(), Qt::Key_Return);
     QCOMPARE(window.Text1().selStart(), 6);

@@ -131,9 +131,10 @@ void FakePrinter::killDoc()
     calls.append(QStringLiteral("KillDoc"));
 }
 
-std::optional<int> FakeServices::printDialog()
+std::optional<int> FakeServices::printDialog(const QString& pdfFileName)
 {
     ++printDialogsShown;
+    offeredPdf = pdfFileName;
     return printAnswers.isEmpty() ? std::nullopt : printAnswers.dequeue();
 }
 

@@ -77,7 +77,7 @@ public:
     QString programFolder() override { return folder; }
     QString stateFolder() override { return state; }
     void endProgram(int exitCode) override;
-    std::optional<int> printDialog() override;
+    std::optional<int> printDialog(const QString& pdfFileName) override;
     Printer& printer() override { return realPrinter ? *realPrinter : fakePrinter; }
 
     // Answers, taken in order; a message box with no queued answer answers Ok (or Cancel when
@@ -87,6 +87,7 @@ public:
     // Copies chosen in the print dialog; with none queued the dialog is cancelled.
     QQueue<std::optional<int>> printAnswers;
     int printDialogsShown = 0;
+    QString offeredPdf; // the name the last print dialog offered for a file
     FakePrinter fakePrinter;
     // When set, printing goes to this printer instead of the recording one.
     Printer* realPrinter = nullptr;

@@ -10,7 +10,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -91,8 +93,13 @@ std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDial
     if (!filters.filters.isEmpty())
         widenAllFiles(filters.filters.front());
 
+    // Left alone, the dialog would start in the working folder, which is wherever the program was
+    // started from; a folder removed since it was used gives way to the home folder too.
+    // A name kept from an earlier dialog brings only the name: its folder would override this one.
+    const bool folderThere = !request.folder.isEmpty() && QFileInfo(request.folder).isDir();
+    dialog.setDirectory(folderThere ? request.folder : QDir::homePath());
     if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+        dialog.selectFile(QFileInfo(request.fileName).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();
@@ -222,11 +229,15 @@ void QtServices::endProgram(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
-std::optional<int> QtServices::printDialog()
+std::optional<int> QtServices::printDialog(const QString& pdfFileName)
 {
     // Without a print system the dialog still offers printing to a PDF file.
     QPrinter& device = systemPrinter().device();
     QPrintDialog dialog(&device, QApplication::activeWindow());
+    // The dialog would offer a fixed name in the working folder, or the file printed last; its
+    // file name box has no interface of its own.
+    if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+        fileName->setText(QDir::home().filePath(pdfFileName));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return device.copyCount();

@@ -32,7 +32,7 @@ public:
     QString programFolder() override;
     QString stateFolder() override;
     void endProgram(int exitCode) override;
-    std::optional<int> printDialog() override;
+    std::optional<int> printDialog(const QString& pdfFileName) override;
     Printer& printer() override;
 
 private:

@@ -34,6 +34,7 @@ struct FileDialogRequest
     QString filter; // description|pattern pairs, "|" separated
     QString defaultExtension; // e.g. "*.txt"; empty for none
     QString fileName; // the name the dialog starts with
+    QString folder; // the folder the dialog starts in; empty for the user's home
     bool confirmOverwrite = false;
 };
 
@@ -74,8 +75,9 @@ public:
     virtual void endProgram(int exitCode) = 0;
 
     // The system's print dialog: the copies chosen, or nothing when the user cancelled. It sets
-    // up the printer that printer() gives.
-    virtual std::optional<int> printDialog() = 0;
+    // up the printer that printer() gives. A print to a file offers `pdfFileName`, which a
+    // relative name puts in the user's home.
+    virtual std::optional<int> printDialog(const QString& pdfFileName) = 0;
     virtual Printer& printer() = 0;
 };
 

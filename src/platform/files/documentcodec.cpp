@@ -135,6 +135,62 @@ std::optional<QByteArray> encodeUtf8(QStringView text, QString* problem)
     return text.toUtf8();
 }
 
+constexpr char16_t ByteOrderMark = 0xFEFF;
+
+// The file's UTF-16 encoding by its first two bytes, if they are a byte-order mark.
+std::optional<TextEncoding> utf16Mark(const unsigned char* data, qsizetype size)
+{
+    if (size < 2)
+        return std::nullopt;
+    if (data[0] == 0xFF && data[1] == 0xFE)
+        return TextEncoding::Utf16Le;
+    if (data[0] == 0xFE && data[1] == 0xFF)
+        return TextEncoding::Utf16Be;
+    return std::nullopt;
+}
+
+// The text after the mark, unit by unit; nothing when the bytes are no well-formed UTF-16, which
+// then read as Windows-1252 so that they survive a save as they came.
+std::optional<QString> decodeUtf16(const unsigned char* data, qsizetype size, TextEncoding encoding)
+{
+    if (size % 2 != 0)
+        return std::nullopt;
+    const bool littleEndian = encoding == TextEncoding::Utf16Le;
+    QString text((size - 2) / 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype at = 2; at < size; at += 2) {
+        const unsigned char low = littleEndian ? data[at] : data[at + 1];
+        const unsigned char high = littleEndian ? data[at + 1] : data[at];
+        *out++ = QChar(static_cast<char16_t>(high << 8 | low));
+    }
+    if (findUnpairedSurrogate(text) >= 0)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QByteArray> encodeUtf16(QStringView text, TextEncoding encoding, QString* problem)
+{
+    const qsizetype bad = findUnpairedSurrogate(text);
+    if (bad >= 0) {
+        if (problem)
+            *problem = unpairedSurrogateProblem(text[bad].unicode());
+        return std::nullopt;
+    }
+    const bool littleEndian = encoding == TextEncoding::Utf16Le;
+    QByteArray bytes((text.size() + 1) * 2, Qt::Uninitialized);
+    char* out = bytes.data();
+    const auto put = [&out, littleEndian](char16_t unit) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        *out++ = littleEndian ? low : high;
+        *out++ = littleEndian ? high : low;
+    };
+    put(ByteOrderMark);
+    for (const QChar c : text)
+        put(c.unicode());
+    return bytes;
+}
+
 std::optional<QByteArray> encodeWindows1252(QStringView text, QString* problem)
 {
     const qsizetype size = text.size();
@@ -175,7 +231,10 @@ DecodedDocument decodeDocument(QByteArrayView bytes)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
-    if (isValidUtf8(data, size)) {
+    if (const std::optional<TextEncoding> utf16 = utf16Mark(data, size)) {
+        if (std::optional<QString> text = decodeUtf16(data, size, *utf16))
+            return { std::move(*text), *utf16 };
+    } else if (isValidUtf8(data, size)) {
         // QString::fromUtf8 drops a leading byte-order mark, and the save would then lose it.
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
         return { utf8.decode(bytes), TextEncoding::Utf8 };
@@ -195,6 +254,9 @@ std::optional<QByteArray> encodeDocument(QStringView text, TextEncoding encoding
         return encodeUtf8(text, problem);
     case TextEncoding::Windows1252:
         return encodeWindows1252(text, problem);
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be:
+        return encodeUtf16(text, encoding, problem);
     }
     return std::nullopt;
 }

@@ -9,7 +9,9 @@
 
 namespace quillet {
 
-enum class TextEncoding { Utf8, Windows1252 };
+// Utf16Le and Utf16Be are files that start with that byte-order mark; the mark belongs to the
+// encoding, not to the text, so it is written back whatever becomes of the text's first character.
+enum class TextEncoding { Utf8, Windows1252, Utf16Le, Utf16Be };
 
 struct DecodedDocument
 {
@@ -18,8 +20,10 @@ struct DecodedDocument
 };
 
 // Turns a file's bytes into text so that encoding the text again in the reported encoding gives
-// the same bytes back. Valid UTF-8 reads as UTF-8 (a byte-order mark stays in the text as U+FEFF);
-// anything else reads as Windows-1252, where every byte value stands for one character.
+// the same bytes back. A UTF-16 byte-order mark followed by well-formed UTF-16 reads as UTF-16;
+// valid UTF-8 reads as UTF-8 (a byte-order mark stays in the text as U+FEFF); anything else,
+// including a UTF-16 file cut at an odd length or holding an unpaired surrogate, reads as
+// Windows-1252, where every byte value stands for one character.
 DecodedDocument decodeDocument(QByteArrayView bytes);
 
 // Returns nothing, and describes the first character that cannot be stored in `problem`, when

@@ -12,6 +12,7 @@ FileDialogRequest CommonDialog::request() const
     request.filter = filter;
     request.defaultExtension = defaultExtension;
     request.fileName = fileName;
+    request.folder = initDir;
     request.confirmOverwrite = (flags & AskBeforeOverwrite) != 0;
     return request;
 }

@@ -16,6 +16,8 @@ public:
     QString filter;
     QString defaultExtension;
     QString fileName;
+    // The folder the dialog starts in; empty for the user's home.
+    QString initDir;
     // Set to 2 before each file dialog: the save dialog then asks before an existing file is
     // overwritten.
     qint16 flags = 0;

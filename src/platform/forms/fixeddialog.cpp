@@ -38,13 +38,6 @@ QFont boldFont(const QString& family, qreal points)
     return font;
 }
 
-void centerOnScreen(QWidget& dialog)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
-    keepOnScreenOnceFramed(dialog);
-}
-
 void moveDialogInTwips(QWidget& dialog, double left, std::optional<double> top)
 {
     int y = dialog.y();

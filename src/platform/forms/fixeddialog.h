@@ -21,12 +21,9 @@ void placeInTwips(QWidget& control, int left, int top, int width, int height);
 // The bold fonts the forms use for their captions and controls.
 QFont boldFont(const QString& family, qreal points);
 
-// Puts the dialog in the middle of the screen. This and the next keep the dialog, frame
-// included, inside the screen's available area.
-void centerOnScreen(QWidget& dialog);
-
 // Moves the dialog's outer frame to `left` and, when given, `top` (twips); without a top the
-// dialog stands where the system would put it, in the middle of the screen's height.
+// dialog stands where the system would put it, in the middle of the screen's height. The dialog,
+// frame included, is kept inside the screen's available area.
 void moveDialogInTwips(QWidget& dialog, double left, std::optional<double> top);
 
 } // namespace quillet

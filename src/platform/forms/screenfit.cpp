@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace quillet {
 
@@ -35,11 +36,13 @@ QMargins expectedFrameMargins(const QWidget& window)
     return {};
 }
 
+// Runs a placement once more when the window manager has framed the window.
 class FrameWatcher : public QObject
 {
 public:
-    explicit FrameWatcher(QWidget& window)
+    FrameWatcher(QWidget& window, void (*place)(QWidget&))
         : QObject(&window)
+        , m_place(place)
     {
         window.installEventFilter(this);
     }
@@ -51,13 +54,41 @@ protected:
             auto* window = static_cast<QWidget*>(watched);
             if (isFramed(*window)) {
                 window->removeEventFilter(this);
-                keepOnScreen(*window);
+                m_place(*window);
                 deleteLater();
             }
         }
         return false;
     }
+
+private:
+    void (*m_place)(QWidget&);
 };
+
+void watchForFrame(QWidget& window, void (*place)(QWidget&))
+{
+    if (!isFramed(window) && !window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        new FrameWatcher(window, place);
+}
+
+// The frame's middle on the middle of the primary screen's available area.
+void centerFrameOnScreen(QWidget& window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize outer = window.size().grownBy(expectedFrameMargins(window));
+        const QPoint middle = screen->availableGeometry().center();
+        const QPoint frameTopLeft(
+            middle.x() - (outer.width() - 1) / 2, middle.y() - (outer.height() - 1) / 2);
+        // Once framed, a widget's move places its client area and tells the window manager that
+        // later positions are the client's too; placed by its frame, the window keeps saying that
+        // its position is the frame's, as it did before it was shown.
+        if (isFramed(window) && window.windowHandle())
+            window.windowHandle()->setFramePosition(frameTopLeft);
+        else
+            window.move(frameTopLeft);
+    }
+    keepOnScreen(window);
+}
 
 } // namespace
 
@@ -84,8 +115,13 @@ void keepOnScreen(QWidget& window)
 void keepOnScreenOnceFramed(QWidget& window)
 {
     keepOnScreen(window);
-    if (!isFramed(window) && !window.windowFlags().testFlag(Qt::FramelessWindowHint))
-        new FrameWatcher(window);
+    watchForFrame(window, keepOnScreen);
+}
+
+void centerOnScreen(QWidget& window)
+{
+    centerFrameOnScreen(window);
+    watchForFrame(window, centerFrameOnScreen);
 }
 
 void centerOnWindow(QWidget& window, const QWidget& owner)

@@ -14,6 +14,11 @@ void keepOnScreen(QWidget& window);
 // is the frame's real size known.
 void keepOnScreenOnceFramed(QWidget& window);
 
+// Puts the window's frame, not only its client area, in the middle of the screen's available
+// area, then keeps it on the screen; once more when the window manager first frames the window,
+// whose title bar would otherwise push the middle down.
+void centerOnScreen(QWidget& window);
+
 // Puts the window's frame in the middle of the owner's frame, then keeps it on the screen.
 void centerOnWindow(QWidget& window, const QWidget& owner);
 

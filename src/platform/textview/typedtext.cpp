@@ -13,9 +13,11 @@ bool carriesTypedText(const QKeyEvent& key)
     // Joiners and direction marks are typed with Ctrl+Shift on some keyboards.
     if (first.category() == QChar::Other_Format)
         return true;
-    // Ctrl and Ctrl+Shift make commands; AltGr (Ctrl+Alt) still types.
+    // Ctrl and Ctrl+Shift make commands, and Alt without Ctrl is for access keys and menus even
+    // when none answers; AltGr (Ctrl+Alt) still types.
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)
+        || (modifiers & Qt::AltModifier && !(modifiers & Qt::ControlModifier)))
         return false;
     return first.isPrint() || first.category() == QChar::Other_PrivateUse
         || (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate())
