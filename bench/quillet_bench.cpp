@@ -228,8 +228,8 @@ void measureTyping(QAbstractScrollArea& box, const QString& kind, Figures& figur
 
 // Page Down from the middle of the text, a jump of the vertical scroll bar from the top to its
 // middle, and Ctrl+End from the top, each until the viewport has been painted again.
-void measureNavigation(
-    QAbstractScrollArea& box, const std::function<void()>& caretToMiddle, Figures& figures)
+void measureNavigation(QAbstractScrollArea& box, const std::function<void()>& caretToMiddle,
+    const std::function<void()>& selectAll, Figures& figures)
 {
     // A key the box never saw would time nothing, so each step checks that the view moved.
     QScrollBar& bar = *box.verticalScrollBar();
@@ -268,7 +268,7 @@ void measureNavigation(
     std::vector<double> extendAll;
     std::vector<double> extendLine;
     for (int i = 0; i < Repeats; ++i) {
-        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        selectAll();
         settle();
         extendAll.push_back(keyUntilPainted(box, Qt::Key_Left, Qt::ShiftModifier));
         caretToMiddle();
@@ -323,7 +323,7 @@ Figures measureBare(
         figures["key-end"] = keyUntilPainted(edit, Qt::Key_X);
     } else {
         measureNavigation(
-            edit, [&] { caretTo(end / 2); }, figures);
+            edit, [&] { caretTo(end / 2); }, [&] { edit.selectAll(); }, figures);
     }
     figures["selectall"] = milliseconds([&] { edit.selectAll(); });
     if (megabytes >= 10) {
@@ -418,8 +418,10 @@ Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& p
         caretTo(text.content().length());
         figures["key-end"] = keyUntilPainted(text, Qt::Key_X);
     } else {
+        // Select All refuses a text this long; the box selects it all the same.
         measureNavigation(
-            text, [&] { caretTo(text.content().length() / 2); }, figures);
+            text, [&] { caretTo(text.content().length() / 2); },
+            [&] { text.select(0, text.content().length()); }, figures);
     }
 
     if (megabytes >= 10) {

@@ -57,6 +57,7 @@ private slots:
     void doubleClickTakesTheWordAtTheCaretPositionOfTheClick();
     void aClickDuringCompositionCommitsItWhereItWasComposed();
     void ctrlArrowsFollowARightToLeftLine();
+    void theScrollRangeEndsAtTheWidestLine();
 };
 
 void TextViewTest::keysMoveTheCaretAndSelect_data()
@@ -350,6 +351,43 @@ void TextViewTest::ctrlArrowsFollowARightToLeftLine()
     QVERIFY(shown.box.caretRect(4).left() < shown.box.caretRect(0).left());
     QTest::keyClick(&shown.box, Qt::Key_Right, Qt::ControlModifier);
     QCOMPARE(shown.box.caret(), 0);
+}
+
+void TextViewTest::theScrollRangeEndsAtTheWidestLine()
+{
+    // A proportional face, whose average width is no guide to a line's width.
+    Shown shown { QString() };
+    shown.box.setFont(QFont(QStringLiteral("Liberation Sans"), 11));
+    QString words;
+    while (words.size() < 200000)
+        words += QStringLiteral("illiterate wily mimic ");
+    shown.box.setText(words + QStringLiteral("\r\nshort"));
+    QScrollBar* horizontal = shown.box.horizontalScrollBar();
+    const qreal width = [&] {
+        QTextLayout whole(words, shown.box.font());
+        whole.beginLayout();
+        QTextLine line = whole.createLine();
+        line.setLineWidth(1e7);
+        whole.endLayout();
+        return line.horizontalAdvance();
+    }();
+    // Measured a little at a time once shown, the range comes to end where the line ends.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        qAbs(horizontal->maximum() + shown.viewport()->width() - width) < 16, 20000);
+    QTest::keyClick(&shown.box, Qt::Key_End);
+    QVERIFY(horizontal->value() > 0);
+    QVERIFY(shown.viewport()->rect().contains(shown.box.caretRect(shown.box.caret()).toRect()));
+
+    // A wider window pulls the view back rather than show blank space past the end.
+    shown.box.resize(shown.box.width() + 300, shown.box.height());
+    QTRY_COMPARE(horizontal->value(), horizontal->maximum());
+    QVERIFY(shown.box.caretRect(shown.box.caret()).left() > shown.viewport()->width() - 30);
+
+    // With the long line gone the range goes too.
+    shown.box.select(0, words.size() + 2);
+    QTest::keyClick(&shown.box, Qt::Key_Delete);
+    QCOMPARE(shown.box.text(), QStringLiteral("short"));
+    QCOMPARE(horizontal->maximum(), 0);
 }
 
 QTEST_MAIN(TextViewTest)
