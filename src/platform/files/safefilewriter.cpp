@@ -628,9 +628,9 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes, WriteKind
 
     // A new file gets 0666 less the umask (and any default ACL) from the kernel itself; the copy
     // of an existing file stays private until it has the original's mode.
-    const bool private_ = kind == WriteKind::PrivateFile;
+    const bool isPrivate = kind == WriteKind::PrivateFile;
     TemporaryFile temporary;
-    if (!temporary.create(folder, name, ".tmp", exists || private_ ? 0600 : 0666, true))
+    if (!temporary.create(folder, name, ".tmp", exists || isPrivate ? 0600 : 0666, true))
         return failure(describe(errno, file, folder));
 
     if (!writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0)
@@ -643,7 +643,7 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes, WriteKind
                                       "unchanged.")
                            .arg(shown(file)));
 
-    if (exists && !private_) {
+    if (exists && !isPrivate) {
         // Owner before mode: changing the owner clears the set-user-ID and set-group-ID bits. A
         // user who may write the file but not give a new one its owner or group (a shared file
         // of the user's group) keeps both by writing the file itself.
