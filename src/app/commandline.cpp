@@ -30,6 +30,17 @@ CommandLine readCommandLine(const QStringList& arguments)
     return result;
 }
 
+QString commandLinePath(const QString& fileName, const QString& currentFolder)
+{
+    const QString whole = fileName.startsWith(u'/') ? fileName : currentFolder + u'/' + fileName;
+    QStringList kept;
+    for (const QString& part : whole.split(u'/')) {
+        if (!part.isEmpty() && part != u'.')
+            kept << part;
+    }
+    return u'/' + kept.join(u'/');
+}
+
 QString usageText(const QString& programName)
 {
     return QStringLiteral(

@@ -18,6 +18,11 @@ struct CommandLine
 // a dash can still be named.
 CommandLine readCommandLine(const QStringList& arguments);
 
+// The full path of a file named on the command line, for a program started in `currentFolder`:
+// the file the shell's other commands would find under that name. "." and repeated slashes go;
+// ".." stays, since after a link it leads out of the link's target, not back to the link's folder.
+QString commandLinePath(const QString& fileName, const QString& currentFolder);
+
 // The text of --help and of a refusal, for a program started as `programName`.
 QString usageText(const QString& programName);
 QString versionText();

@@ -3,9 +3,9 @@
 #include "mainwindow/quillet.h"
 #include "platform/desktop/displayplatform.h"
 #include "platform/desktop/qtservices.h"
+#include "platform/files/filenames.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        arguments << quillet::fileNameFromNative(argv[i]);
     const quillet::CommandLine command = quillet::readCommandLine(arguments);
     const QString programName = QFileInfo(QFile::decodeName(argv[0])).fileName();
     switch (command.action) {
@@ -51,7 +51,8 @@ int main(int argc, char* argv[])
     if (!command.fileName.isEmpty()) {
         // Opened once the window is up, as if the user had chosen the file in the Open dialog,
         // which gives full paths.
-        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(command.fileName));
+        const QString path
+            = quillet::commandLinePath(command.fileName, quillet::currentFolderName());
         QMetaObject::invokeMethod(
             &program.window(), [&program, path] { program.window().openFile(path); },
             Qt::QueuedConnection);

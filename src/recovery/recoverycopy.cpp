@@ -6,6 +6,7 @@
 #include "platform/desktop/services.h"
 #include "platform/files/endsignals.h"
 #include "platform/files/filereader.h"
+#include "platform/files/ownedfiles.h"
 #include "platform/files/processidentity.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/textview/textbox.h"
@@ -26,16 +27,11 @@ namespace {
 const QString CopyPrefix = QStringLiteral("recovery-");
 const QString CopySuffix = QStringLiteral(".txt");
 
-// The copies hold text the user has saved nowhere else, so a folder this program makes is the
-// user's alone.
-bool makeFolder(const QString& folder)
+// The copies hold text the user has saved nowhere else: the folder is the user's alone, made so
+// when it is missing, and a folder of anyone else's is never used.
+OwnershipCheck makeFolder(const QString& folder)
 {
-    if (QFileInfo(folder).isDir())
-        return true;
-    const QString parent = QFileInfo(folder).path();
-    if (!QDir().mkpath(parent))
-        return false;
-    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
+    return makePrivateFolder(folder);
 }
 
 // A copy that cannot be written now (no room in memory or on the disk) is tried again at the next
@@ -43,7 +39,7 @@ bool makeFolder(const QString& folder)
 void writeCopy(const QString& path, const RecoveryRecord& record)
 {
     try {
-        writeFileSafely(path, toRecoveryBytes(record));
+        writeFileSafely(path, toRecoveryBytes(record), WriteKind::PrivateFile);
     } catch (const std::bad_alloc&) { }
 }
 
@@ -56,6 +52,15 @@ RecoveryCopy::RecoveryCopy(Quillet& window, QString folder)
     if (m_folder.isEmpty())
         return;
     m_path = QDir(m_folder).filePath(CopyPrefix + thisProcessIdentity() + CopySuffix);
+    // A folder that is there but not the user's alone is neither written nor read: its copies
+    // could be anyone's.
+    if (QFileInfo::exists(m_folder) || QFileInfo(m_folder).isSymLink()) {
+        const OwnershipCheck check = checkOwnedFolder(m_folder, TrustedOwner::UserOnly);
+        if (!check.trusted() && !makeFolder(m_folder).trusted()) {
+            refuseFolder(check);
+            return;
+        }
+    }
 
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
@@ -75,6 +80,23 @@ RecoveryCopy::~RecoveryCopy()
 {
     m_pause.stop();
     removeCopy();
+}
+
+// Keeps no copy from now on, and tells the user once, when the window is free to show it.
+void RecoveryCopy::refuseFolder(const OwnershipCheck& check)
+{
+    const QString folder = m_folder;
+    m_pause.stop();
+    m_folder.clear();
+    m_path.clear();
+    const QString message
+        = QStringLiteral("No recovery copy of unsaved text is kept in %1, because %2. Text not "
+                         "yet saved will be lost if the editor ends without Exit.")
+              .arg(folder, check.reason);
+    QTimer::singleShot(0, this, [this, message] {
+        m_window.services().messageBox(
+            message, MessageButtons::Ok | MessageButtons::Exclamation, QStringLiteral("Recover"));
+    });
 }
 
 void RecoveryCopy::documentChanged()
@@ -104,6 +126,8 @@ RecoveryRecord RecoveryCopy::currentRecord() const
 
 void RecoveryCopy::writeInBackground()
 {
+    if (m_path.isEmpty())
+        return;
     if (m_writer) {
         m_changedWhileWriting = true;
         return;
@@ -112,8 +136,12 @@ void RecoveryCopy::writeInBackground()
         removeCopy();
         return;
     }
-    if (!makeFolder(m_folder))
+    if (const OwnershipCheck folder = makeFolder(m_folder); !folder.trusted()) {
+        if (folder.verdict != OwnershipCheck::Verdict::Unreadable
+            && folder.verdict != OwnershipCheck::Verdict::Missing)
+            refuseFolder(folder);
         return;
+    }
     // Only the list of the text's pieces is taken here; joining, encoding and writing their
     // characters, the slow part for a large document, happen beside the typing.
     std::vector<PieceText::SharedRun> runs;
@@ -191,7 +219,7 @@ void RecoveryCopy::writeNow()
         removeCopy();
         return;
     }
-    if (!makeFolder(m_folder))
+    if (!makeFolder(m_folder).trusted())
         return;
     try {
         writeCopy(m_path, currentRecord());

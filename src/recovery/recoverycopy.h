@@ -9,6 +9,7 @@ class QThread;
 namespace quillet {
 
 class EndSignals;
+struct OwnershipCheck;
 class Quillet;
 struct RecoveryRecord;
 
@@ -42,6 +43,7 @@ public:
     void writeNow();
 
 private:
+    void refuseFolder(const OwnershipCheck& check);
     void documentChanged();
     void commandFinished();
     void writingFinished();

@@ -4,6 +4,7 @@
 
 #include "platform/files/documentcodec.h"
 #include "platform/files/filereader.h"
+#include "platform/files/ownedfiles.h"
 #include "platform/files/safefilewriter.h"
 
 #include <QDir>
@@ -11,9 +12,34 @@
 
 namespace quillet {
 
+namespace {
+
+// The values the program is installed with, for a folder that may not be read.
+const char* const InstalledDefaults[] = {
+    "Courier New",
+    "12",
+    "0",
+    "0",
+    "0",
+    "0",
+    "1",
+    "111111",
+};
+
+} // namespace
+
 SettingsFolder::SettingsFolder(const QString& programFolder)
     : m_folder(settingsFolderFor(programFolder))
-{ }
+{
+    if (!QFileInfo(m_folder).isDir())
+        return;
+    const OwnershipCheck check = checkOwnedFolder(m_folder, TrustedOwner::UserOrRoot);
+    if (!check.trusted())
+        m_distrust = QStringLiteral("The settings in %1 were not read, because %2. The editor "
+                                    "starts with its default settings and will not save them "
+                                    "there.")
+                         .arg(m_folder, check.reason);
+}
 
 QString SettingsFolder::filePath(int number) const
 {
@@ -22,10 +48,14 @@ QString SettingsFolder::filePath(int number) const
 
 SettingsField SettingsFolder::readField(int number) const
 {
+    if (!m_distrust.isEmpty()) {
+        const QString value = QString::fromLatin1(InstalledDefaults[number - 1]);
+        return *readFirstField(QString(value + QStringLiteral("\r\n")));
+    }
     if (!QFileInfo(m_folder).isDir())
         throw StartupFailure { StartupFailure::Kind::MissingFolder, {} };
     const QString path = filePath(number);
-    const ReadResult file = readWholeFile(path);
+    const ReadResult file = readOwnedFile(path, TrustedOwner::UserOrRoot);
     if (!file.ok)
         throw StartupFailure { StartupFailure::Kind::Other, file.error };
     const std::optional<SettingsField> field = readFirstField(decodeDocument(file.bytes).text);
@@ -56,7 +86,7 @@ bool SettingsFolder::writeValue(int number, const QString& value, QString* error
         *error = problem;
         return false;
     }
-    const WriteResult written = writeFileSafely(filePath(number), *bytes);
+    const WriteResult written = writeFileSafely(filePath(number), *bytes, WriteKind::OwnFile);
     if (!written.ok)
         *error = written.error;
     return written.ok;

@@ -1,5 +1,6 @@
 #include "settingslocation.h"
 
+#include "platform/files/ownedfiles.h"
 #include "platform/files/userfolders.h"
 
 #include <QDir>
@@ -45,13 +46,17 @@ QString settingsFolderFor(const QString& programFolder)
 {
     const QString beside = QDir(programFolder).filePath(FolderName);
     const bool installed = QFileInfo(beside).isDir();
-    if (canWriteInFolder(installed ? beside : programFolder))
+    // Another user's folder beside the program (root starting a user's build) is not this user's
+    // settings, nor the defaults for them.
+    const bool besideTrusted
+        = installed && checkOwnedFolder(beside, TrustedOwner::UserOrRoot).trusted();
+    if (canWriteInFolder(installed ? beside : programFolder) && (besideTrusted || !installed))
         return beside;
 
     const QString own = QDir(userSettingsHome()).filePath(FolderName);
     if (QFileInfo(own).isDir())
         return own;
-    if (installed && copyDefaults(beside, own))
+    if (besideTrusted && copyDefaults(beside, own))
         return own;
     return beside;
 }

@@ -8,6 +8,7 @@ namespace quillet {
 // wherever this user may write there (a build, a copy in the user's own folder). Under an install
 // the user cannot write to, it is AppFiles in the user's own settings home, made from the
 // installed defaults the first time; when that cannot be made, the installed folder is still read.
+// A folder beside the program that belongs to another user counts as one the user cannot write.
 QString settingsFolderFor(const QString& programFolder);
 
 } // namespace quillet

@@ -112,6 +112,9 @@ bool Form_Load(Quillet& window, StatusBarCommands& statusBar)
 {
     Services& services = window.services();
     const SettingsFolder settings(services.programFolder());
+    if (!settings.distrust().isEmpty())
+        services.messageBox(settings.distrust(), MessageButtons::Ok | MessageButtons::Exclamation,
+            QStringLiteral("Settings"));
     try {
         window.Text1().setText(QString());
         window.state().HeightReserve = 880;
@@ -141,6 +144,11 @@ bool Form_Load(Quillet& window, StatusBarCommands& statusBar)
 void FileWrite(Quillet& window)
 {
     const SettingsFolder settings(window.services().programFolder());
+    // The user was told at start-up that this folder is not the user's to keep settings in.
+    if (!settings.distrust().isEmpty()) {
+        window.services().endProgram(0);
+        return;
+    }
     const QFont font = window.Text1().font();
     ScratchText& scratch = window.Text2();
     auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };

@@ -1,5 +1,9 @@
 #include "app/commandline.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quillet;
@@ -13,6 +17,7 @@ private slots:
     void readsWhatTheWordsAskFor_data();
     void readsWhatTheWordsAskFor();
     void usageNamesTheProgramAndItsOptions();
+    void pathIsTheOneTheShellWouldOpen();
 };
 
 void CommandLineTest::readsWhatTheWordsAskFor_data()
@@ -67,6 +72,29 @@ void CommandLineTest::usageNamesTheProgramAndItsOptions()
     for (const char* option : { "--help", "--version", "--" })
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(versionText().startsWith(QStringLiteral("Orv Quillet 1.")));
+}
+
+// link/../notes.txt, with link leading to real/inner, is real/notes.txt for the shell and the
+// system; cleaning the name as text would give the notes.txt beside the link.
+void CommandLineTest::pathIsTheOneTheShellWouldOpen()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("real/inner"))));
+    QVERIFY(QFile::link(QStringLiteral("real/inner"), folder.filePath(QStringLiteral("link"))));
+    const QString real = folder.filePath(QStringLiteral("real/notes.txt"));
+    QFile file(real);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = commandLinePath(QStringLiteral("link/../notes.txt"), folder.path());
+    QCOMPARE(path, folder.path() + QStringLiteral("/link/../notes.txt"));
+    QCOMPARE(QFileInfo(path).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
+
+    QCOMPARE(commandLinePath(QStringLiteral("./a//b/./c.txt"), QStringLiteral("/home/me")),
+        QStringLiteral("/home/me/a/b/c.txt"));
+    QCOMPARE(commandLinePath(QStringLiteral("/etc/../x.txt"), QStringLiteral("/home/me")),
+        QStringLiteral("/etc/../x.txt"));
+    QCOMPARE(
+        commandLinePath(QStringLiteral("x.txt"), QStringLiteral("/")), QStringLiteral("/x.txt"));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -234,8 +234,6 @@ void TestSafeFileWriter::refusedWriteLeavesTheFileIntact_data()
         << 0555 << 0666 << false << "Permission denied: cannot write in the folder {folder}.";
     QTest::addRow("read-only file in a writable folder")
         << 0777 << 0444 << false << "Permission denied: cannot write {file}.";
-    QTest::addRow("owner that cannot be kept")
-        << 0777 << 0666 << true << "{file} belongs to another user.";
 }
 
 void TestSafeFileWriter::refusedWriteLeavesTheFileIntact()

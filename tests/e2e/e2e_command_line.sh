@@ -68,3 +68,39 @@ e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
 e2e_expect_bytes "$E2E_FILES/unix.txt" 'one\ntwo\nthree\n'
 e2e_log "command line read; the named file opened and kept its LF breaks"
+
+# A name is passed to the system as the shell passes it: after a link, ".." leads out of the
+# link's target, so link/../notes.txt is the notes.txt beside the target, the file cat would read.
+mkdir -p real/inner
+printf 'beside the target\n' >real/notes.txt
+printf 'beside the link\n' >notes.txt
+ln -s real/inner link
+e2e_start link/../notes.txt
+e2e_wait_window "Orv Quillet - $E2E_FILES/link/../notes.txt"
+e2e_focus "$E2E_WINDOW"
+e2e_key ctrl+End
+e2e_type " edited"
+e2e_key ctrl+s
+e2e_key alt+f
+sleep 0.3
+e2e_key x
+e2e_wait_exit
+e2e_expect_bytes "$E2E_FILES/real/notes.txt" 'beside the target edited\n'
+e2e_expect_bytes "$E2E_FILES/notes.txt" 'beside the link\n'
+
+# A name that is not UTF-8 (Latin-1 "café") opens the file of exactly those bytes and saves there.
+odd=$(printf 'caf\351.txt')
+printf 'latin name\n' >"$odd"
+e2e_start "$odd"
+e2e_wait_window "Orv Quillet - $E2E_FILES/caf$(printf '\357\277\275').txt"
+e2e_focus "$E2E_WINDOW"
+e2e_key ctrl+End
+e2e_type " kept"
+e2e_key ctrl+s
+e2e_key alt+f
+sleep 0.3
+e2e_key x
+e2e_wait_exit
+e2e_expect_bytes "$E2E_FILES/$odd" 'latin name kept\n'
+[ "$(find "$E2E_FILES" -maxdepth 1 -name 'caf*' | wc -l)" -eq 1 ] || e2e_fail "a second café file"
+e2e_log "names resolved as the shell resolves them; a name that is not UTF-8 opened and saved"

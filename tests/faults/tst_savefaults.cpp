@@ -16,8 +16,13 @@
 #include <QInputMethodEvent>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -99,6 +104,61 @@ void open(ProgramFixture& fixture, const QString& path)
     QCOMPARE(fixture.window().state().FileName, path);
 }
 
+// Acts as `user` with `group` as its group and `memberOf` as its only other group, for as long as
+// this lives; does nothing when not root.
+class ActingAs
+{
+public:
+    ActingAs(uid_t user, gid_t group, gid_t memberOf)
+    {
+        if (::geteuid() != 0)
+            return;
+        m_savedCount = ::getgroups(int(std::size(m_saved)), m_saved);
+        m_active = m_savedCount >= 0 && ::setgroups(1, &memberOf) == 0 && ::setegid(group) == 0
+            && ::seteuid(user) == 0;
+    }
+    ~ActingAs()
+    {
+        if (m_savedCount < 0)
+            return;
+        if (::seteuid(0) != 0 || ::setegid(0) != 0
+            || ::setgroups(static_cast<size_t>(m_savedCount), m_saved) != 0) {
+            std::fputs("Could not return to root after acting as another user\n", stderr);
+            std::abort();
+        }
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+
+    bool isActive() const { return m_active; }
+
+private:
+    gid_t m_saved[256] {};
+    int m_savedCount = -1;
+    bool m_active = false;
+};
+
+gid_t groupNamed(const char* name, gid_t fallback)
+{
+    const group* entry = ::getgrnam(name);
+    return entry ? entry->gr_gid : fallback;
+}
+
+// Sets or clears the file's immutable or append-only attribute; false where the file system has
+// none.
+bool setMarking(const QString& path, int flag, bool on)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | flag : flags & ~flag;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
 // The refused save's message box: the "Error" title, only an OK button, and the reason.
 void checkErrorShown(const FakeServices& services, const QString& reason)
 {
@@ -138,6 +198,12 @@ private slots:
     void savedFileKeepsWhatItIs_data();
     void savedFileKeepsWhatItIs();
     void folderThatTakesNoFilesIsNamedAsTheCause();
+    void savesTheUserMayMakeAreMadeInPlace_data();
+    void savesTheUserMayMakeAreMadeInPlace();
+    void linkPlantedInASharedFolderIsNotFollowed_data();
+    void linkPlantedInASharedFolderIsNotFollowed();
+    void markedFileIsNamedAsTheCause_data();
+    void markedFileIsNamedAsTheCause();
     void windows1252DocumentCanBeSavedAsUtf8_data();
     void windows1252DocumentCanBeSavedAsUtf8();
     void pdfOntoAFullDiskIsReportedAndLeavesNoPart();
@@ -214,10 +280,6 @@ void SaveFaultsTest::refusedSave_data()
                                                 << "Permission denied: cannot write {file}.";
     QTest::newRow("Save As over a read-only file") << "file read-only" << true << "Save As"
                                                    << "Permission denied: cannot write {file}.";
-    QTest::newRow("Save over another user's file, as an ordinary user")
-        << "file of another user" << true << "Save"
-        << "{file} belongs to another user. Saving it would make you its owner, so it was left "
-           "unchanged.";
     QTest::newRow("Save after the file's folder vanished") << "folder removed" << false << "Save"
                                                            << "The folder {folder} does not exist.";
     QTest::newRow("Save As into a folder that vanished") << "folder removed" << false << "Save As"
@@ -257,10 +319,6 @@ void SaveFaultsTest::refusedSave()
         QCOMPARE(::chmod(native(folder).constData(), 0555), 0);
     } else if (fault == u"file read-only") {
         QCOMPARE(::chmod(native(file).constData(), 0444), 0);
-    } else if (fault == u"file of another user") {
-        if (::geteuid() != 0)
-            QSKIP("Only root can make a file that belongs to another user");
-        // The file is root's; the save runs as an ordinary user who may write it but not own it.
     } else if (fault == u"folder removed") {
         QVERIFY(QDir(folder).removeRecursively());
     } else if (fault == u"file replaced by a folder") {
@@ -428,6 +486,171 @@ void SaveFaultsTest::folderThatTakesNoFilesIsNamedAsTheCause()
                        "written."));
     QCOMPARE(DocumentSnapshot::of(window), before);
     checkSaveElsewhereWorks(fixture);
+}
+
+void SaveFaultsTest::savesTheUserMayMakeAreMadeInPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("another user's file that everyone may write") << "everyone";
+    QTest::newRow("a shared file of the user's group, in a set-group folder") << "shared";
+    QTest::newRow("the user's own file of a group the user is not in") << "own";
+}
+
+// The user may write the file but cannot give a new file its owner or group: the file itself is
+// rewritten, and keeps owner, group and mode.
+void SaveFaultsTest::savesTheUserMayMakeAreMadeInPlace()
+{
+    QFETCH(QString, kind);
+    if (::geteuid() != 0)
+        QSKIP("Only root can set up files of other users and groups");
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    QCOMPARE(::chmod(native(fixture.folder()).constData(), 0755), 0);
+    const QString folder = QDir(fixture.folder()).filePath(QStringLiteral("team"));
+    const QString file = folder + QStringLiteral("/minutes.txt");
+    QVERIFY(QDir().mkdir(folder));
+    put(file, OldFile, 0664);
+    const gid_t team = groupNamed("users", 100);
+    const gid_t nobodyGroup = groupNamed("nogroup", 65534);
+    gid_t memberOf = nobodyGroup;
+    if (kind == u"everyone") {
+        QCOMPARE(::chmod(native(folder).constData(), 0777), 0);
+        QCOMPARE(::chmod(native(file).constData(), 0666), 0);
+    } else if (kind == u"shared") {
+        QCOMPARE(::chown(native(folder).constData(), 0, team), 0);
+        QCOMPARE(::chmod(native(folder).constData(), 02775), 0);
+        QCOMPARE(::chown(native(file).constData(), 0, team), 0);
+        memberOf = team;
+    } else {
+        QCOMPARE(::chown(native(folder).constData(), nobodyUser(), nobodyGroup), 0);
+        QCOMPARE(::chown(native(file).constData(), nobodyUser(), 0), 0);
+        QCOMPARE(::chmod(native(file).constData(), 0644), 0);
+    }
+    open(fixture, file);
+    window.Text1().setText(Edited);
+    const struct stat before = statusOf(file);
+    {
+        const ActingAs user(nobodyUser(), nobodyGroup, memberOf);
+        if (!user.isActive())
+            QSKIP("Could not act as another user");
+        trigger(window.menus().Save);
+    }
+    QVERIFY2(
+        fixture.services.messages.isEmpty(), qPrintable(fixture.services.messages.value(0).text));
+    QVERIFY(!window.state().Dirty);
+    QCOMPARE(contents(file), (Edited + QStringLiteral("\r\n")).toUtf8());
+    const struct stat after = statusOf(file);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(namesIn(folder), QStringList { QStringLiteral("minutes.txt") });
+}
+
+void SaveFaultsTest::linkPlantedInASharedFolderIsNotFollowed_data()
+{
+    QTest::addColumn<bool>("linkIsNobodys");
+    QTest::addColumn<bool>("folderIsNobodys");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in root's sticky folder: refused") << true << false << false;
+    QTest::newRow("the folder owner's own link: followed") << true << true << true;
+    QTest::newRow("the user's own link: followed") << false << false << true;
+}
+
+// nobody makes /tmp/…/minutes.txt, root edits it, nobody swaps it for a link to a file only root
+// may read, root saves: the kernel would not follow that link for root, nor does the program.
+void SaveFaultsTest::linkPlantedInASharedFolderIsNotFollowed()
+{
+    QFETCH(bool, linkIsNobodys);
+    QFETCH(bool, folderIsNobodys);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("Only root can set up another user's link");
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/quillet-shared-XXXXXX"));
+    QVERIFY(shared.isValid());
+    QCOMPARE(::chmod(native(shared.path()).constData(), 01777), 0);
+    if (folderIsNobodys)
+        QCOMPARE(
+            ::chown(native(shared.path()).constData(), nobodyUser(), static_cast<gid_t>(-1)), 0);
+    const QString minutes = shared.filePath(QStringLiteral("minutes.txt"));
+    put(minutes, OldFile, 0644);
+    QCOMPARE(::chown(native(minutes).constData(), nobodyUser(), static_cast<gid_t>(-1)), 0);
+    const QString secret = QDir(fixture.folder()).filePath(QStringLiteral("secret"));
+    put(secret, "root only\n", 0600);
+
+    open(fixture, minutes);
+    window.Text1().setText(Edited);
+    QVERIFY(QFile::remove(minutes));
+    QCOMPARE(::symlink(native(secret).constData(), native(minutes).constData()), 0);
+    if (linkIsNobodys)
+        QCOMPARE(::lchown(native(minutes).constData(), nobodyUser(), static_cast<gid_t>(-1)), 0);
+    trigger(window.menus().Save);
+
+    QVERIFY(S_ISLNK(statusOf(minutes).st_mode));
+    if (followed) {
+        QVERIFY(fixture.services.messages.isEmpty());
+        QCOMPARE(contents(secret), (Edited + QStringLiteral("\r\n")).toUtf8());
+        return;
+    }
+    checkErrorShown(fixture.services,
+        minutes
+            + QStringLiteral(" is a symbolic link that another user (nobody) made in the shared "
+                             "folder ")
+            + shared.path() + QStringLiteral(", so it was not followed and nothing was written."));
+    QCOMPARE(contents(secret), QByteArray("root only\n"));
+    QCOMPARE(statusOf(secret).st_mode & 07777, 0600u);
+    QVERIFY(window.state().Dirty);
+}
+
+void SaveFaultsTest::markedFileIsNamedAsTheCause_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("onFolder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("immutable file") << int(FS_IMMUTABLE_FL) << false
+                                    << "{file} is marked immutable: it cannot be changed, so it "
+                                       "was left unchanged.";
+    QTest::newRow("append-only file")
+        << int(FS_APPEND_FL) << false
+        << "{file} is marked append-only: it can only be added to, not rewritten, so it was left "
+           "unchanged.";
+    QTest::newRow("append-only folder")
+        << int(FS_APPEND_FL) << true
+        << "The folder {folder} is marked append-only: no file in it can be renamed or removed, so "
+           "{file} was left unchanged.";
+}
+
+void SaveFaultsTest::markedFileIsNamedAsTheCause()
+{
+    QFETCH(int, flag);
+    QFETCH(bool, onFolder);
+    QFETCH(QString, reason);
+    if (::geteuid() != 0)
+        QSKIP("Only root can mark a file immutable or append-only");
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString folder = QDir(fixture.folder()).filePath(QStringLiteral("kept"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/log.txt");
+    put(file, OldFile);
+    open(fixture, file);
+    window.Text1().setText(Edited);
+    const QString marked = onFolder ? folder : file;
+    if (!setMarking(marked, flag, true))
+        QSKIP("This file system keeps no immutable or append-only attribute");
+    const auto unmark = qScopeGuard([&] { setMarking(marked, flag, false); });
+
+    trigger(window.menus().Save);
+    checkErrorShown(
+        fixture.services, QString(reason).replace("{folder}", folder).replace("{file}", file));
+    QCOMPARE(contents(file), OldFile);
+    QCOMPARE(namesIn(folder), QStringList { QStringLiteral("log.txt") });
+    QVERIFY(window.state().Dirty);
 }
 
 void SaveFaultsTest::windows1252DocumentCanBeSavedAsUtf8_data()

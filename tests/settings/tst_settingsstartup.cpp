@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -117,6 +118,10 @@ private slots:
     void unwritableSettingsAreReportedOnceAndTheProgramEnds();
     void readOnlySettingsFolderKeepsTheOldSettings();
     void fullDiskLeavesEverySettingsFileWhole();
+    void settingsFolderOfAnotherUserIsNotRead_data();
+    void settingsFolderOfAnotherUserIsNotRead();
+    void settingsFileOfAnotherUserIsNotRead();
+    void settingsFileIsNeverWrittenThroughALink();
 };
 
 void SettingsStartupTest::settingsApplyAtStartUp()
@@ -567,7 +572,8 @@ void SettingsStartupTest::fullDiskLeavesEverySettingsFileWhole()
     ProgramFixture fixture;
     const Settings before = readSettings(fixture);
     const QByteArray appFiles = QFile::encodeName(appFilesPath(fixture));
-    if (::mount("tmpfs", appFiles.constData(), "tmpfs", 0, "size=64k") != 0)
+    // A settings folder others may write in is not read at all, so the disk is the user's alone.
+    if (::mount("tmpfs", appFiles.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
         QSKIP("A full disk is made by mounting a 64 KiB tmpfs, which needs root");
     const auto unmount = qScopeGuard([&] { ::umount2(appFiles.constData(), MNT_DETACH); });
     writeSettings(fixture, before);
@@ -599,6 +605,133 @@ void SettingsStartupTest::fullDiskLeavesEverySettingsFileWhole()
     QVERIFY(fixture.start());
     QCOMPARE(fixture.services.messages.size(), 0);
     QCOMPARE(fixture.window().fonts().F_Name, QStringLiteral("Courier New"));
+}
+
+namespace {
+
+void chownTree(const QString& folder, uid_t user)
+{
+    QCOMPARE(::lchown(QFile::encodeName(folder).constData(), user, static_cast<gid_t>(-1)), 0);
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        QCOMPARE(::lchown(QFile::encodeName(QDir(folder).filePath(name)).constData(), user,
+                     static_cast<gid_t>(-1)),
+            0);
+}
+
+} // namespace
+
+void SettingsStartupTest::settingsFolderOfAnotherUserIsNotRead_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the folder beside the program is another user's (root starts a user's build)")
+        << "owner"
+        << "it belongs to another user (nobody)";
+    QTest::newRow("the folder is a link to another user's folder")
+        << "link"
+        << "it belongs to another user (nobody)";
+    QTest::newRow("other users may write in the folder") << "open"
+                                                         << "other users may write in it";
+}
+
+// The settings are the values the program is installed with, said once at start; nothing of the
+// other user's is read in, and nothing is written into their files at exit.
+void SettingsStartupTest::settingsFolderOfAnotherUserIsNotRead()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    if (how != u"open" && ::geteuid() != 0)
+        QSKIP("Only root can make a folder that belongs to another user");
+    ProgramFixture fixture;
+    writeSettings(fixture, ExampleSettings); // bold, underlined, three panels hidden
+    const QString appFiles = appFilesPath(fixture);
+    const QString configHome = QDir(fixture.folder()).filePath(QStringLiteral("config"));
+    const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", oldConfigHome); });
+    QString shownFolder = appFiles;
+    if (how == u"owner") {
+        chownTree(appFiles, nobodyUser());
+    } else if (how == u"link") {
+        const QString elsewhere = QDir(fixture.folder()).filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().rename(appFiles, elsewhere));
+        chownTree(elsewhere, nobodyUser());
+        QVERIFY(QFile::link(elsewhere, appFiles));
+    } else {
+        QCOMPARE(::chmod(QFile::encodeName(appFiles).constData(), 0777), 0);
+    }
+    const Settings before = readSettings(fixture);
+
+    QVERIFY(fixture.start());
+    QCOMPARE(fixture.services.messages.size(), 1);
+    const FakeServices::Message shown = fixture.services.messages.first();
+    QCOMPARE(shown.title, QStringLiteral("Settings"));
+    QCOMPARE(shown.text,
+        QStringLiteral("The settings in %1 were not read, because %2. The editor starts with its "
+                       "default settings and will not save them there.")
+            .arg(shownFolder, reason));
+    const QFont font = fixture.window().Text1().font();
+    QCOMPARE(font.family(), QStringLiteral("Courier New"));
+    QCOMPARE(font.pointSize(), 12);
+    QVERIFY(!font.bold());
+    QVERIFY(!font.underline());
+    QCOMPARE(visiblePanels(fixture.window()), QStringLiteral("1111111"));
+
+    fixture.services.messages.clear();
+    trigger(fixture.window().menus().Status_Bar);
+    trigger(fixture.window().menus().Exit1);
+    QCOMPARE(fixture.services.endedWith, std::optional<int>(0));
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QCOMPARE(readSettings(fixture), before);
+    QVERIFY(!QFileInfo::exists(configHome + QStringLiteral("/orv-quillet/AppFiles")));
+}
+
+// In the user's own folder, a file that another user owns is refused as unreadable is: named, and
+// the program does not start.
+void SettingsStartupTest::settingsFileOfAnotherUserIsNotRead()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can make a file that belongs to another user");
+    ProgramFixture fixture;
+    QCOMPARE(::chown(QFile::encodeName(fixture.settingsPath(1)).constData(), nobodyUser(),
+                 static_cast<gid_t>(-1)),
+        0);
+    QVERIFY(!fixture.start());
+    QCOMPARE(fixture.services.messages.size(), 1);
+    QCOMPARE(fixture.services.messages.first().title, QStringLiteral("Error"));
+    QCOMPARE(fixture.services.messages.first().text,
+        fixture.settingsPath(1)
+            + QStringLiteral(" was not read, because it belongs to another user (nobody)."));
+}
+
+// A settings file that is a link is read where it leads (it is the user's own), but never written
+// through: the file it leads to keeps its text, and the user is told at exit.
+void SettingsStartupTest::settingsFileIsNeverWrittenThroughALink()
+{
+    ProgramFixture fixture;
+    const QString target = QDir(fixture.folder()).filePath(QStringLiteral("kept-size"));
+    QFile::rename(fixture.settingsPath(2), target);
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("14\r\n");
+    }
+    QVERIFY(QFile::link(target, fixture.settingsPath(2)));
+    QVERIFY(fixture.start());
+    QCOMPARE(fixture.window().Text1().font().pointSize(), 14);
+    QFont font = fixture.window().Text1().font();
+    font.setPointSize(30);
+    fixture.window().Text1().setFont(font);
+
+    trigger(fixture.window().menus().Exit1);
+    QCOMPARE(fixture.services.endedWith, std::optional<int>(0));
+    QCOMPARE(fixture.services.messages.size(), 1);
+    QCOMPARE(fixture.services.messages.first().text,
+        QStringLiteral("The settings could not be saved. %1 is a symbolic link, so nothing was "
+                       "written through it.")
+            .arg(fixture.settingsPath(2)));
+    QVERIFY(QFileInfo(fixture.settingsPath(2)).isSymLink());
+    QCOMPARE(fixture.readFile(target), QByteArray("14\r\n"));
 }
 
 QTEST_MAIN(SettingsStartupTest)

@@ -1,6 +1,6 @@
 #include "platform/files/filereader.h"
 
-#include <QFile>
+#include "platform/files/filenames.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,14 +43,19 @@ QString describeOpenError(int error, const QString& path)
 
 ReadResult readWholeFile(const QString& path)
 {
-    ReadResult result;
-    const QByteArray name = QFile::encodeName(path);
     // Non-blocking, so that opening a pipe never waits for a writer.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        ReadResult result;
         result.error = describeOpenError(errno, path);
         return result;
     }
+    return readWholeOpenFile(fd, path);
+}
+
+ReadResult readWholeOpenFile(int fd, const QString& path)
+{
+    ReadResult result;
     struct stat info
     {
     };

@@ -1,6 +1,7 @@
 #include "platform/files/safefilewriter.h"
 
-#include <QFile>
+#include "platform/files/filenames.h"
+
 #include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
@@ -9,7 +10,10 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <optional>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -23,7 +27,7 @@ constexpr int maximumLinkHops = 40;
 
 QString shown(const QByteArray& nativePath)
 {
-    return QFileInfo(QFile::decodeName(nativePath)).absoluteFilePath();
+    return QFileInfo(fileNameFromNative(nativePath)).absoluteFilePath();
 }
 
 QByteArray folderOf(const QByteArray& path)
@@ -47,9 +51,70 @@ bool folderExists(const QByteArray& folder)
     return ::stat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+enum class Marking { None, Immutable, AppendOnly };
+
+// The attributes (chattr +i, +a) that keep a file or folder from being changed whatever its
+// permissions say.
+Marking markingOf(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Marking::None;
+    int flags = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    if (known && (flags & FS_IMMUTABLE_FL))
+        return Marking::Immutable;
+    if (known && (flags & FS_APPEND_FL))
+        return Marking::AppendOnly;
+    return Marking::None;
+}
+
+// Why the file cannot be changed where its own attributes are the cause; empty otherwise.
+QString fileMarking(const QByteArray& file)
+{
+    switch (markingOf(file)) {
+    case Marking::Immutable:
+        return QStringLiteral("%1 is marked immutable: it cannot be changed, so it was left "
+                              "unchanged.")
+            .arg(shown(file));
+    case Marking::AppendOnly:
+        return QStringLiteral("%1 is marked append-only: it can only be added to, not rewritten, "
+                              "so it was left unchanged.")
+            .arg(shown(file));
+    case Marking::None:
+        break;
+    }
+    return {};
+}
+
+// The same for the file or, failing that, its folder's attributes.
+QString marking(const QByteArray& file, const QByteArray& folder)
+{
+    if (QString own = fileMarking(file); !own.isEmpty())
+        return own;
+    switch (markingOf(folder)) {
+    case Marking::Immutable:
+        return QStringLiteral("The folder %1 is marked immutable: no file in it can be added, "
+                              "renamed or removed, so %2 was left unchanged.")
+            .arg(shown(folder), shown(file));
+    case Marking::AppendOnly:
+        return QStringLiteral("The folder %1 is marked append-only: no file in it can be renamed "
+                              "or removed, so %2 was left unchanged.")
+            .arg(shown(folder), shown(file));
+    case Marking::None:
+        break;
+    }
+    return {};
+}
+
 // What went wrong creating, writing or renaming a file in `folder`, for a person to read.
 QString describe(int error, const QByteArray& file, const QByteArray& folder)
 {
+    if (error == EPERM) {
+        if (const QString marked = marking(file, folder); !marked.isEmpty())
+            return marked;
+    }
     switch (error) {
     case ENOSPC:
         return QStringLiteral("The disk is full: %1 could not be written.").arg(shown(file));
@@ -90,6 +155,10 @@ QString describe(int error, const QByteArray& file, const QByteArray& folder)
 // As describe(), for opening the file itself rather than making a new one in its folder.
 QString describeFileError(int error, const QByteArray& file)
 {
+    if (error == EPERM) {
+        if (const QString marked = fileMarking(file); !marked.isEmpty())
+            return marked;
+    }
     if (error == EACCES || error == EPERM)
         return QStringLiteral("Permission denied: cannot write %1.").arg(shown(file));
     return describe(error, file, folderOf(file));
@@ -100,9 +169,29 @@ WriteResult failure(QString error)
     return { false, std::move(error) };
 }
 
+// A link that the kernel itself would not follow for this user: one in a folder that everyone may
+// write but only owners may rename in (/tmp), made by someone who is neither this user nor the
+// folder's owner. Such a link could be put in place of a file the user opened, to have a save
+// write wherever its maker wants.
+bool isPlantedLink(const QByteArray& link, const struct stat& linkStatus)
+{
+    struct stat folder;
+    if (::stat(folderOf(link).constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != folder.st_uid;
+}
+
+QString userName(uid_t user)
+{
+    const passwd* entry = ::getpwuid(user);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(user);
+}
+
 // The final target of `path` after following every symbolic link, which may not exist yet.
-// Returns an empty array and sets errno when the chain cannot be followed.
-QByteArray resolveLinks(QByteArray path)
+// Returns an empty array and sets errno when the chain cannot be followed, and `refusal` as well
+// when a link may not be followed.
+QByteArray resolveLinks(QByteArray path, QString* refusal)
 {
     for (int hop = 0; hop < maximumLinkHops; ++hop) {
         struct stat status;
@@ -110,6 +199,14 @@ QByteArray resolveLinks(QByteArray path)
             return errno == ENOENT ? path : QByteArray();
         if (!S_ISLNK(status.st_mode))
             return path;
+        if (isPlantedLink(path, status)) {
+            *refusal = QStringLiteral("%1 is a symbolic link that another user (%2) made in the "
+                                      "shared folder %3, so it was not followed and nothing was "
+                                      "written.")
+                           .arg(shown(path), userName(status.st_uid), shown(folderOf(path)));
+            errno = EPERM;
+            return {};
+        }
         char link[PATH_MAX];
         const ssize_t length = ::readlink(path.constData(), link, sizeof link);
         if (length < 0)
@@ -372,27 +469,19 @@ bool syncFolder(const QByteArray& folder)
     return synced;
 }
 
-// Gives the temporary file the target's owner and group, or says why it may not.
-WriteResult keepOwnership(int fd, const struct stat& target, const QByteArray& file)
+// Gives the temporary file the target's owner and group; false when this user may not.
+bool keepOwnership(int fd, const struct stat& target)
 {
     struct stat temporary;
     if (::fstat(fd, &temporary) != 0)
-        return failure(describe(errno, file, folderOf(file)));
+        return false;
     const bool otherOwner = temporary.st_uid != target.st_uid;
     const bool otherGroup = temporary.st_gid != target.st_gid;
     if (!otherOwner && !otherGroup)
-        return { true, {} };
-    if (::fchown(fd, otherOwner ? target.st_uid : static_cast<uid_t>(-1),
-            otherGroup ? target.st_gid : static_cast<gid_t>(-1))
-        == 0)
-        return { true, {} };
-    if (otherOwner)
-        return failure(QStringLiteral("%1 belongs to another user. Saving it would make you its "
-                                      "owner, so it was left unchanged.")
-                           .arg(shown(file)));
-    return failure(QStringLiteral("%1 belongs to a group you are not a member of. Saving it "
-                                  "would change its group, so it was left unchanged.")
-                       .arg(shown(file)));
+        return true;
+    return ::fchown(fd, otherOwner ? target.st_uid : static_cast<uid_t>(-1),
+               otherGroup ? target.st_gid : static_cast<gid_t>(-1))
+        == 0;
 }
 
 // Writes `bytes` over the open file from its start and cuts it to their length.
@@ -428,10 +517,11 @@ bool copyOver(int from, int to)
 // old content is first copied beside the file, and the room for the new content is reserved before
 // the first byte is overwritten. A failure part way puts the old content back; should that fail
 // too, or the program die in between, the copy is left for the user.
-WriteResult rewriteInPlace(
-    const QByteArray& file, const QByteArray& folder, const QByteArray& name, QByteArrayView bytes)
+WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, const QByteArray& name,
+    QByteArrayView bytes, WriteKind kind)
 {
-    const int fd = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(
+        file.constData(), O_RDWR | O_CLOEXEC | (kind == WriteKind::Document ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return failure(describeFileError(errno, file));
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
@@ -460,13 +550,42 @@ WriteResult rewriteInPlace(
 
 } // namespace
 
-WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
+// The file the program's own data goes to: the name itself, which must not be a link, and whose
+// file, where there is one, must be this user's or root's. Empty, with `refusal` set, when it may
+// not be.
+QByteArray ownFileAt(const QByteArray& given, QString* refusal)
+{
+    struct stat status;
+    if (::lstat(given.constData(), &status) != 0)
+        return errno == ENOENT ? given : QByteArray();
+    if (S_ISLNK(status.st_mode)) {
+        *refusal = QStringLiteral("%1 is a symbolic link, so nothing was written through it.")
+                       .arg(shown(given));
+        return {};
+    }
+    // Root's file is one every user trusts; whether this user may write it is the system's say.
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+        *refusal = QStringLiteral("%1 belongs to another user (%2), so it was left unchanged.")
+                       .arg(shown(given), userName(status.st_uid));
+        return {};
+    }
+    return given;
+}
+
+WriteResult writeFileSafely(const QString& path, QByteArrayView bytes, WriteKind kind)
 {
     if (path.isEmpty())
         return failure(QStringLiteral("No file name was given."));
 
-    const QByteArray given = QFile::encodeName(path);
-    const QByteArray file = resolveLinks(given);
+    const QByteArray given = nativeFileName(path);
+    QString refusal;
+    QByteArray file = given;
+    if (kind == WriteKind::Document)
+        file = resolveLinks(given, &refusal);
+    else if (kind == WriteKind::OwnFile)
+        file = ownFileAt(given, &refusal);
+    if (!refusal.isEmpty())
+        return failure(refusal);
     if (file.isEmpty())
         return failure(describe(errno, given, folderOf(given)));
     const QByteArray folder = folderOf(file);
@@ -475,8 +594,15 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
         return failure(describe(EISDIR, file, folder));
 
     struct stat target;
-    const bool exists = ::stat(file.constData(), &target) == 0;
-    if (!exists && errno != ENOENT)
+    bool exists = (kind == WriteKind::Document ? ::stat(file.constData(), &target)
+                                               : ::lstat(file.constData(), &target))
+        == 0;
+    // A private file's name in the user's own folder holds nothing the user made this way, or is
+    // a leftover: it is replaced whole, and never written through.
+    if (exists && kind == WriteKind::PrivateFile
+        && (S_ISLNK(target.st_mode) || target.st_uid != ::geteuid()))
+        exists = false;
+    else if (!exists && errno != ENOENT)
         return failure(describe(errno, file, folder));
     if (exists && S_ISDIR(target.st_mode))
         return failure(describe(EISDIR, file, folder));
@@ -484,19 +610,27 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
         return failure(
             QStringLiteral("%1 is not an ordinary file, so it was not replaced.").arg(shown(file)));
 
+    // Attributes that forbid the change are found before anything is made: in an append-only
+    // folder a temporary file could be made but never removed again.
+    if (const QString marked = marking(file, folder); !marked.isEmpty())
+        return failure(marked);
+
     // The folder may allow replacing a file that its own mode keeps from being written; a
     // read-only file stays as it is.
     if (exists && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0) {
         return failure(describeFileError(errno, file));
     }
 
-    if (exists && target.st_nlink > 1)
-        return rewriteInPlace(file, folder, name, bytes);
+    // Hard links share the text of a document; the program's own files are never shared, and a
+    // link to one made by someone else must not be written through.
+    if (exists && target.st_nlink > 1 && kind == WriteKind::Document)
+        return rewriteInPlace(file, folder, name, bytes, kind);
 
     // A new file gets 0666 less the umask (and any default ACL) from the kernel itself; the copy
     // of an existing file stays private until it has the original's mode.
+    const bool isPrivate = kind == WriteKind::PrivateFile;
     TemporaryFile temporary;
-    if (!temporary.create(folder, name, ".tmp", exists ? 0600 : 0666, true))
+    if (!temporary.create(folder, name, ".tmp", exists || isPrivate ? 0600 : 0666, true))
         return failure(describe(errno, file, folder));
 
     if (!writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0)
@@ -509,17 +643,21 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
                                       "unchanged.")
                            .arg(shown(file)));
 
-    if (exists) {
-        // Owner before mode: changing the owner clears the set-user-ID and set-group-ID bits.
-        if (const WriteResult owned = keepOwnership(temporary.fd(), target, file); !owned.ok)
-            return owned;
+    if (exists && !isPrivate) {
+        // Owner before mode: changing the owner clears the set-user-ID and set-group-ID bits. A
+        // user who may write the file but not give a new one its owner or group (a shared file
+        // of the user's group) keeps both by writing the file itself.
+        if (!keepOwnership(temporary.fd(), target)) {
+            temporary.discard();
+            return rewriteInPlace(file, folder, name, bytes, kind);
+        }
         if (::fchmod(temporary.fd(), target.st_mode & 07777) != 0)
             return failure(describe(errno, file, folder));
         // An attribute that a new file may not have (a security label the user may not set)
         // stays with the original inode, which is then rewritten in place instead.
         if (!carryAttributes(file, temporary.fd())) {
             temporary.discard();
-            return rewriteInPlace(file, folder, name, bytes);
+            return rewriteInPlace(file, folder, name, bytes, kind);
         }
     }
     if (!temporary.giveName())
@@ -531,7 +669,7 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes)
         // written; the whole new text has reached the disk beside it by now.
         if (exists && (errno == EBUSY || errno == EXDEV)) {
             temporary.discard();
-            return rewriteInPlace(file, folder, name, bytes);
+            return rewriteInPlace(file, folder, name, bytes, kind);
         }
         return failure(describe(errno, file, folder));
     }

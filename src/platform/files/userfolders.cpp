@@ -1,7 +1,8 @@
 #include "platform/files/userfolders.h"
 
+#include "platform/files/filenames.h"
+
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -11,8 +12,7 @@ namespace quillet {
 
 bool canWriteInFolder(const QString& folder)
 {
-    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS)
-        == 0;
+    return ::faccessat(AT_FDCWD, nativeFileName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 QString userSettingsHome()
