@@ -47,15 +47,10 @@ int main(int argc, char* argv[])
     quillet::Program program(services);
     if (!program.load())
         return 1;
-    program.show();
-    if (!command.fileName.isEmpty()) {
-        // Opened once the window is up, as if the user had chosen the file in the Open dialog,
-        // which gives full paths.
-        const QString path
-            = quillet::commandLinePath(command.fileName, quillet::currentFolderName());
-        QMetaObject::invokeMethod(
-            &program.window(), [&program, path] { program.window().openFile(path); },
-            Qt::QueuedConnection);
-    }
+    // Opened once the window is up, as if the user had chosen the file in the Open dialog, which
+    // gives full paths, resolved as the shell would.
+    program.show(command.fileName.isEmpty()
+            ? QString()
+            : quillet::commandLinePath(command.fileName, quillet::currentFolderName()));
     return QApplication::exec();
 }

@@ -57,11 +57,17 @@ bool Program::load()
     return Form_Load(*m_window, *m_statusBar);
 }
 
-void Program::show()
+void Program::show(const QString& fileToOpen)
 {
     m_window->show();
-    // Asked once the window is on the screen, so the question has its document behind it.
-    QTimer::singleShot(0, m_recovery.get(), &RecoveryCopy::offerEarlierCopies);
+    // Asked once the window is on the screen, so the question has its document behind it. The
+    // file named at the start comes after it, as Open would bring it: recovered text is then
+    // in the window, and the save-changes prompt asks before it goes.
+    QTimer::singleShot(0, m_window.get(), [this, fileToOpen] {
+        m_recovery->offerEarlierCopies();
+        if (!fileToOpen.isEmpty())
+            m_window->openFile(fileToOpen);
+    });
 }
 
 } // namespace quillet

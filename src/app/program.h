@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace quillet {
@@ -26,8 +28,9 @@ public:
 
     // Runs the main window's load step; false when start-up failed (a message was shown).
     bool load();
-    // Shows the main window, which raises its resize and activation.
-    void show();
+    // Shows the main window, which raises its resize and activation, then offers the copies that
+    // ended programs left and opens `fileToOpen` (a full path), if any.
+    void show(const QString& fileToOpen = {});
 
     Quillet& window() { return *m_window; }
     StatusBarCommands& statusBar() { return *m_statusBar; }

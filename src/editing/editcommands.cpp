@@ -8,10 +8,17 @@
 #include "platform/forms/conversions.h"
 #include "platform/forms/menuitem.h"
 #include "platform/statusbar/statusbarcontrol.h"
+#include "platform/textview/clipboardform.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <memory>
 #include <new>
 
 namespace quillet {
@@ -42,13 +49,94 @@ EditCommands::EditCommands(Quillet& window)
     // A menu shortcut pressed in the text area finds its item enabled as opening the menu would;
     // the key of a disabled item is left to the text area.
     window.setBeforeShortcut([this](const QAction* item) {
-        // Other menus' keys leave the Edit items alone, and the clipboard unread.
-        if (m_window.menus().Edit->actions().contains(item))
-            Edit_Click();
+        // Other menus' keys leave the Edit items alone, and only Paste's key asks the clipboard.
+        const Menus& edit = m_window.menus();
+        if (edit.Edit->actions().contains(item))
+            enableItems(item == edit.Paste ? ClipboardQuestion::Ask : ClipboardQuestion::Skip);
     });
+    // The middle button's paste and drops from other programs take text another program hands
+    // over, as Paste does: with the same short wait for it, and the same memory rule.
+    window.Text1().viewport()->installEventFilter(this);
+}
+
+bool EditCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window.Text1().viewport() || m_forwardingDrop)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        withinMemory([this, at] { pasteSelectionAt(at); });
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        // A drag from this program, or one carrying files, holds nothing to fetch.
+        if (drop->source() || !drop->mimeData() || drop->mimeData()->hasUrls())
+            return false;
+        dropFromAnotherProgram(*drop);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EditCommands::pasteSelectionAt(QPoint viewportPosition)
+{
+    ClipboardContent selection = m_window.services().clipboardText(ClipboardSource::Selection);
+    if (selection.read == ClipboardRead::NotEnoughMemory) {
+        showNotEnoughMemory();
+        return;
+    }
+    if (selection.read != ClipboardRead::Text || selection.text.isEmpty())
+        return;
+    const QString pasted = selection.form == ClipboardForm::Document
+        ? selection.text
+        : fromClipboardForm(selection.text);
+    selection.text.clear();
+    if (!memoryRoomFor(pasted.size() * TextBoxBytesPerCharacter)) {
+        showNotEnoughMemory();
+        return;
+    }
+    TextBox& text = m_window.Text1();
+    text.setCaret(text.offsetAt(viewportPosition));
+    text.setSelText(pasted);
+}
+
+// The dragging program's text is fetched once, here, where running out of memory can be caught;
+// the text box then takes it as a drop of text already at hand.
+void EditCommands::dropFromAnotherProgram(QDropEvent& drop)
+{
+    QString text;
+    try {
+        text = documentTextOf(*drop.mimeData());
+        if (!memoryRoomFor(text.size() * TextBoxBytesPerCharacter))
+            throw std::bad_alloc();
+        std::unique_ptr<QMimeData> fetched(newDocumentMimeData(text));
+        text.clear();
+        QDropEvent local(drop.position(), drop.possibleActions(), fetched.get(), drop.buttons(),
+            drop.modifiers());
+        local.setDropAction(drop.dropAction());
+        m_forwardingDrop = true;
+        QCoreApplication::sendEvent(m_window.Text1().viewport(), &local);
+        m_forwardingDrop = false;
+        drop.setDropAction(local.dropAction());
+        drop.setAccepted(local.isAccepted());
+    } catch (const std::bad_alloc&) {
+        m_forwardingDrop = false;
+        drop.ignore();
+        // The dragging program waits for the drop to end before the message shows.
+        QMetaObject::invokeMethod(
+            this, [this] { showNotEnoughMemory(); }, Qt::QueuedConnection);
+    }
 }
 
 void EditCommands::Edit_Click()
+{
+    enableItems(ClipboardQuestion::Ask);
+}
+
+void EditCommands::enableItems(ClipboardQuestion clipboard)
 {
     const Menus& menus = m_window.menus();
     const TextBox& text = m_window.Text1();
@@ -56,7 +144,9 @@ void EditCommands::Edit_Click()
     menus.Cut->setEnabled(hasSelection);
     menus.Copy->setEnabled(hasSelection);
     menus.Delete->setEnabled(hasSelection);
-    menus.Paste->setEnabled(!m_window.services().clipboardText().isEmpty());
+    // Asks whether text is offered, without taking it: the text may be large, and its owner slow.
+    if (clipboard == ClipboardQuestion::Ask)
+        menus.Paste->setEnabled(m_window.services().clipboardOffer() == ClipboardOffer::Text);
     const bool hasText = text.length() > 0;
     menus.Find->setEnabled(hasText);
     menus.Find_Next->setEnabled(hasText);
@@ -134,7 +224,14 @@ void EditCommands::Copy_Click()
 void EditCommands::Paste_Click()
 {
     TextBox& text = m_window.Text1();
-    const QString pasted = m_clipboard.take(m_window.services().clipboardText());
+    ClipboardContent clipboard = m_window.services().clipboardText(ClipboardSource::Clipboard);
+    if (clipboard.read == ClipboardRead::NotEnoughMemory) {
+        showNotEnoughMemory();
+        return;
+    }
+    // No text (none offered, or an owner that did not answer) pastes empty text.
+    const QString pasted = m_clipboard.take(clipboard.text);
+    clipboard.text.clear();
     if (!memoryRoomFor(pasted.size() * TextBoxBytesPerCharacter)) {
         showNotEnoughMemory();
         return;

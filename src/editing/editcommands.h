@@ -3,8 +3,11 @@
 #include "clipboardtext.h"
 
 #include <QObject>
+#include <QPoint>
 
 #include <functional>
+
+class QDropEvent;
 
 namespace quillet {
 
@@ -36,7 +39,15 @@ public:
     // Runs inside every change of the document's text.
     void Text1_Change();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Whether enabling the items asks the clipboard's owner: only where Paste's state matters.
+    enum class ClipboardQuestion { Ask, Skip };
+    void enableItems(ClipboardQuestion clipboard);
+    void pasteSelectionAt(QPoint viewportPosition);
+    void dropFromAnotherProgram(QDropEvent& drop);
     // Gives the text box the whole of `text` as one change, replacing only the part that differs.
     void assignText(const PieceText& text);
     void withinMemory(const std::function<void()>& command);
@@ -44,6 +55,7 @@ private:
 
     Quillet& m_window;
     ClipboardExchange m_clipboard;
+    bool m_forwardingDrop = false;
 };
 
 } // namespace quillet

@@ -3,6 +3,7 @@
 
 #include "platform/desktop/services.h"
 #include "platform/files/documentcodec.h"
+#include "platform/files/fileidentity.h"
 #include "platform/files/filereader.h"
 #include "platform/files/linebreaks.h"
 #include "platform/files/memoryroom.h"
@@ -63,16 +64,36 @@ bool Quillet::askToSaveChanges()
     }
 }
 
+bool Quillet::putDocument(Document document)
+{
+    if (!memoryRoomFor(document.text.size() * TextBoxBytesPerCharacter)) {
+        showError(notEnoughMemoryMessage());
+        return false;
+    }
+    m_text1->setText(document.text);
+    document.text = QString();
+    // Set after the text, whose change handler marks the document changed.
+    m_state.Dirty = document.change == DocumentChange::Unsaved;
+    m_state.HasFile = !document.fileName.isEmpty();
+    // A document without a file keeps the last file's name, where the file dialogs start.
+    if (m_state.HasFile)
+        m_state.FileName = document.fileName;
+    m_state.Encoding = document.encoding;
+    m_state.Breaks = document.breaks;
+    m_state.Identity = m_state.HasFile ? document.identity : std::nullopt;
+    if (m_state.HasFile)
+        setFileTitle(document.fileName);
+    else
+        setNewDocumentTitle();
+    emit documentPut();
+    return true;
+}
+
 void Quillet::New1_Click()
 {
     if (!askToSaveChanges())
         return;
-    setNewDocumentTitle();
-    m_text1->setText(QString());
-    m_state.Dirty = false;
-    m_state.HasFile = false;
-    m_state.Encoding = TextEncoding::Utf8;
-    m_state.Breaks = LineBreaks::CrLf;
+    putDocument(Document {});
 }
 
 // A command that runs out of memory stops where it is, before it has changed the document or the
@@ -130,6 +151,9 @@ void Quillet::readDocument(const QString& path)
     // The whole file is read and decoded before the document is touched, so a failure leaves
     // everything as it was.
     BusyCursor busy;
+    // Taken before the reading: a change made while the file is read is then seen at the next
+    // save, never missed.
+    const std::optional<FileIdentity> identity = identityOf(path);
     ReadResult file = readWholeFile(path);
     if (!file.ok) {
         showError(file.error);
@@ -143,13 +167,14 @@ void Quillet::readDocument(const QString& path)
     if (decoded.text.endsWith(LineBreak))
         decoded.text.chop(LineBreak.size());
     const bool wasEmpty = m_text1->length() == 0;
-    if (!memoryRoomFor(decoded.text.size() * TextBoxBytesPerCharacter)) {
-        showError(notEnoughMemoryMessage());
+    Document document;
+    document.text = std::move(decoded.text);
+    document.fileName = path;
+    document.encoding = decoded.encoding;
+    document.breaks = breaks;
+    document.identity = identity;
+    if (!putDocument(std::move(document)))
         return;
-    }
-
-    m_text1->setText(decoded.text);
-    decoded.text = QString();
     // The end state of emptying the text, appending each line with a line break and removing the
     // last line break again: the undo pair holds the text with and without that final break.
     if (anyLine) {
@@ -163,13 +188,6 @@ void Quillet::readDocument(const QString& path)
     }
     if (anyLine || !wasEmpty)
         m_state.UndoReady = true;
-
-    setFileTitle(path);
-    m_state.Dirty = false;
-    m_state.HasFile = true;
-    m_state.FileName = path;
-    m_state.Encoding = decoded.encoding;
-    m_state.Breaks = breaks;
 }
 
 bool Quillet::Save_Click()
@@ -178,10 +196,31 @@ bool Quillet::Save_Click()
         return true;
     if (!m_state.HasFile)
         return Save_As_Click();
+    if (!mayReplaceChangedFile())
+        return false;
     if (!writeDocument(m_state.FileName))
         return false;
     m_state.Dirty = false;
     return true;
+}
+
+bool Quillet::mayReplaceChangedFile()
+{
+    if (!m_state.Identity)
+        return true;
+    const std::optional<FileIdentity> now = identityOf(m_state.FileName);
+    // A file that is gone is written afresh: nobody's text is replaced. Something else in its
+    // place is for the save to refuse.
+    if (!now || *now == *m_state.Identity)
+        return true;
+    const QString question = QStringLiteral("%1 was changed by another program after Orv Quillet "
+                                            "opened or saved it. Do you want to replace it with "
+                                            "this document?")
+                                 .arg(m_state.FileName);
+    return m_services.messageBox(question,
+               MessageButtons::YesNo | MessageButtons::Exclamation | MessageButtons::DefaultButton2,
+               QStringLiteral("Save"))
+        == MessageResult::Yes;
 }
 
 bool Quillet::Save_As_Click()
@@ -200,6 +239,7 @@ bool Quillet::Save_As_Click()
     m_state.Dirty = false;
     m_state.HasFile = true;
     m_state.FileName = path;
+    m_state.Identity = identityOf(path);
     return true;
 }
 
@@ -244,6 +284,7 @@ bool Quillet::encodeAndWrite(const QString& path)
         return false;
     }
     m_state.Encoding = encoding;
+    m_state.Identity = identityOf(path);
     return true;
 }
 

@@ -30,6 +30,11 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+bool isDrag(QEvent::Type type)
+{
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+}
+
 } // namespace
 
 ModalInputGuard::ModalInputGuard(QWidget& window, std::function<LoadableForm*()> showingDialog)
@@ -78,7 +83,7 @@ bool ModalInputGuard::belongsToWindow(const QObject* target) const
 
 bool ModalInputGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isUserInput(event->type()) || !belongsToWindow(watched))
+    if (!(isUserInput(event->type()) || isDrag(event->type())) || !belongsToWindow(watched))
         return false;
     LoadableForm* dialog = m_showingDialog();
     if (!dialog)
@@ -87,6 +92,13 @@ bool ModalInputGuard::eventFilter(QObject* watched, QEvent* event)
         // Claiming the key keeps it from the menus' shortcuts; the key press itself is then
         // swallowed below.
         event->accept();
+        return true;
+    }
+    if (isDrag(event->type())) {
+        // Refused where it points: neither a file nor text gets behind the dialog.
+        event->ignore();
+        if (event->type() == QEvent::Drop)
+            dialog->show();
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::ContextMenu) {

@@ -10,9 +10,9 @@ namespace quillet {
 
 class LoadableForm;
 
-// While a dialog that acts modal is showing, the main window and its menus take no clicks and no
-// keys: a press there brings the dialog back instead, so that no menu opens and no command starts
-// behind it, however the main window came to the front.
+// While a dialog that acts modal is showing, the main window and its menus take no clicks, no
+// keys and no drops: a press there brings the dialog back instead, so that no menu opens and no
+// command starts behind it, however the main window came to the front.
 class ModalInputGuard : public QObject
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document.h"
 #include "menus.h"
 #include "windowstate.h"
 
@@ -48,6 +49,11 @@ public:
     int text1HeightTwips() const { return m_text1Height; }
     void setText1HeightTwips(int height);
 
+    // The one way a document comes into the window: its text, file, encoding, line breaks, the
+    // file's identity and whether it is saved, all at once. False, with the message shown, when
+    // there is no room for the text; the window is then as it was.
+    bool putDocument(Document document);
+
     void New1_Click();
     void Open1_Click();
     // Opens `path` as Open does once its dialog returned it, after the same save-changes prompt:
@@ -80,6 +86,10 @@ public:
         m_beforeShortcut = std::move(hook);
     }
 
+signals:
+    // A whole document was put into the window (Open, New, the command line, a drop, Recover).
+    void documentPut();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +109,8 @@ private:
     void openChosenFile();
     bool writeDocument(const QString& path);
     bool encodeAndWrite(const QString& path);
+    // Asks before a save replaces a file that someone else changed since it was read or saved.
+    bool mayReplaceChangedFile();
     bool replacesSelectionWithoutRoom(QEvent* event) const;
     void showError(const QString& description);
     void layoutControls();

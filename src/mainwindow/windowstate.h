@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/files/documentcodec.h"
+#include "platform/files/fileidentity.h"
 #include "platform/files/linebreaks.h"
 #include "platform/text/piecetext.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace quillet {
 
@@ -34,6 +37,8 @@ struct WindowState
     TextEncoding Encoding = TextEncoding::Utf8;
     // How that file separates its lines; new documents use CR LF.
     LineBreaks Breaks = LineBreaks::CrLf;
+    // The file as it was read or last saved: a save finds out whether someone changed it since.
+    std::optional<FileIdentity> Identity;
 };
 
 } // namespace quillet

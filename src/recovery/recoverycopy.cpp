@@ -3,9 +3,11 @@
 #include "recoveryrecord.h"
 
 #include "mainwindow/quillet.h"
+#include "platform/desktop/displayloss.h"
 #include "platform/desktop/services.h"
 #include "platform/files/endsignals.h"
 #include "platform/files/filereader.h"
+#include "platform/files/memoryroom.h"
 #include "platform/files/ownedfiles.h"
 #include "platform/files/processidentity.h"
 #include "platform/files/safefilewriter.h"
@@ -17,6 +19,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 
@@ -36,11 +40,25 @@ OwnershipCheck makeFolder(const QString& folder)
 
 // A copy that cannot be written now (no room in memory or on the disk) is tried again at the next
 // pause; there is nobody to tell in between without interrupting the typing.
-void writeCopy(const QString& path, const RecoveryRecord& record)
+bool writeCopy(const QString& path, const RecoveryRecord& record)
 {
     try {
-        writeFileSafely(path, toRecoveryBytes(record), WriteKind::PrivateFile);
-    } catch (const std::bad_alloc&) { }
+        return writeFileSafely(path, toRecoveryBytes(record), WriteKind::PrivateFile).ok;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// A copy is read whatever its size: it may be the only place the text is. What is offered is what
+// memory has room for. A copy that is not the user's own is not read: it could be anyone's.
+std::optional<QByteArray> readCopyBytes(const QString& path)
+{
+    if (!memoryRoomFor(QFileInfo(path).size() * 4))
+        throw std::bad_alloc();
+    ReadResult file = readOwnedFile(path, TrustedOwner::UserOnly);
+    if (!file.ok)
+        return std::nullopt;
+    return std::move(file.bytes);
 }
 
 } // namespace
@@ -65,20 +83,29 @@ RecoveryCopy::RecoveryCopy(Quillet& window, QString folder)
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
     connect(&m_pause, &QTimer::timeout, this, &RecoveryCopy::writeInBackground);
+    m_longest.setSingleShot(true);
+    m_longest.setInterval(LongestDelayMs);
+    connect(&m_longest, &QTimer::timeout, this, &RecoveryCopy::writeInBackground);
     connect(&window.Text1(), &TextBox::changed, this, &RecoveryCopy::documentChanged);
     // These run after the command itself, which was connected when the menus were built.
     const Menus& menus = window.menus();
     for (QAction* command : { menus.New1, menus.Open1, menus.Save, menus.Save_As })
         connect(command, &QAction::triggered, this, &RecoveryCopy::commandFinished);
+    // A file opened from the command line or by a drop replaces the text as Open does.
+    connect(&window, &Quillet::documentPut, this, &RecoveryCopy::commandFinished);
 
-    m_endSignals = new EndSignals(this);
+    m_endSignals = new EndSignals(this, [this](int) { writeSnapshotFromAnyThread(); });
     connect(m_endSignals, &EndSignals::received, this, &RecoveryCopy::endBySignal);
+    // A display that goes away ends the program without its exit path: the copy is written then.
+    setLastWordsOnDisplayLoss([this] { writeNow(); });
 }
 
 // The program ends through Exit, where the user saved or discarded the text.
 RecoveryCopy::~RecoveryCopy()
 {
+    setLastWordsOnDisplayLoss(nullptr);
     m_pause.stop();
+    m_longest.stop();
     removeCopy();
 }
 
@@ -101,8 +128,12 @@ void RecoveryCopy::refuseFolder(const OwnershipCheck& check)
 
 void RecoveryCopy::documentChanged()
 {
-    // One timer, restarted by each change: the idle program wakes for nothing.
+    // The pause timer restarts at each change, and steady typing never pauses: the second timer,
+    // started by the first change since the last copy, keeps the copy from falling further behind.
+    // The idle program wakes for nothing.
     m_pause.start();
+    if (!m_longest.isActive())
+        m_longest.start();
 }
 
 void RecoveryCopy::commandFinished()
@@ -110,22 +141,34 @@ void RecoveryCopy::commandFinished()
     if (m_window.state().Dirty)
         return;
     m_pause.stop();
+    m_longest.stop();
     removeCopy();
 }
 
 RecoveryRecord RecoveryCopy::currentRecord() const
 {
+    RecoveryRecord record = recordWithoutText();
+    record.text = m_window.Text1().text();
+    return record;
+}
+
+RecoveryRecord RecoveryCopy::recordWithoutText() const
+{
     const WindowState& state = m_window.state();
     RecoveryRecord record;
-    record.text = m_window.Text1().text();
-    if (state.HasFile)
+    if (state.HasFile) {
         record.fileName = state.FileName;
+        record.identity = state.Identity;
+    }
     record.encoding = state.Encoding;
+    record.breaks = state.Breaks;
     return record;
 }
 
 void RecoveryCopy::writeInBackground()
 {
+    m_pause.stop();
+    m_longest.stop();
     if (m_path.isEmpty())
         return;
     if (m_writer) {
@@ -146,24 +189,25 @@ void RecoveryCopy::writeInBackground()
     // characters, the slow part for a large document, happen beside the typing.
     std::vector<PieceText::SharedRun> runs;
     RecoveryRecord record;
+    std::shared_ptr<std::atomic<bool>> written;
     try {
         runs = m_window.Text1().content().sharedRuns();
-        const WindowState& state = m_window.state();
-        if (state.HasFile)
-            record.fileName = state.FileName;
-        record.encoding = state.Encoding;
+        record = recordWithoutText();
+        written = std::make_shared<std::atomic<bool>>(false);
+        keepSnapshot(runs, record, written);
     } catch (const std::bad_alloc&) {
         return;
     }
+    m_written = written;
     m_writer = QThread::create(
-        [path = m_path, runs = std::move(runs), record = std::move(record)]() mutable {
+        [path = m_path, runs = std::move(runs), record = std::move(record), written]() mutable {
             try {
                 record.text = PieceText::joined(runs);
             } catch (const std::bad_alloc&) {
                 return;
             }
             runs.clear();
-            writeCopy(path, record);
+            written->store(writeCopy(path, record));
         });
     connect(m_writer, &QThread::finished, this, &RecoveryCopy::writingFinished);
     m_writer->start(QThread::LowPriority);
@@ -181,6 +225,9 @@ void RecoveryCopy::writingFinished()
     m_writer->wait();
     delete m_writer;
     m_writer = nullptr;
+    if (m_written && m_written->load())
+        removeAdoptedCopy();
+    m_written.reset();
     if (!m_window.state().Dirty) {
         removeCopy();
     } else if (m_changedWhileWriting) {
@@ -195,7 +242,48 @@ void RecoveryCopy::removeCopy()
         return;
     // A copy on its way to the disk would arrive after the removal.
     waitForWriter();
+    // Saved or discarded text must not come back from a thread that finds the program stuck.
+    keepSnapshot({}, {}, nullptr);
     QFile::remove(m_path);
+    // The text was saved or discarded: the earlier program's copy of it has served.
+    removeAdoptedCopy();
+}
+
+void RecoveryCopy::keepSnapshot(const std::vector<PieceText::SharedRun>& runs,
+    const RecoveryRecord& record, std::shared_ptr<std::atomic<bool>> written)
+{
+    std::shared_ptr<const Snapshot> snapshot;
+    if (written)
+        snapshot = std::make_shared<const Snapshot>(Snapshot { runs, record, std::move(written) });
+    const std::lock_guard lock(m_snapshotMutex);
+    m_snapshot = std::move(snapshot);
+}
+
+// Runs on the signals' thread while the event loop is stuck: the text as the last pause or the
+// longest delay took it goes to the disk, unless that copy is there already; otherwise the last
+// copy stays as it is.
+void RecoveryCopy::writeSnapshotFromAnyThread()
+{
+    std::shared_ptr<const Snapshot> snapshot;
+    {
+        const std::lock_guard lock(m_snapshotMutex);
+        snapshot = m_snapshot;
+    }
+    if (!snapshot || snapshot->written->load())
+        return;
+    try {
+        RecoveryRecord record = snapshot->record;
+        record.text = PieceText::joined(snapshot->runs);
+        writeCopy(m_path, record);
+    } catch (const std::bad_alloc&) { }
+}
+
+void RecoveryCopy::removeAdoptedCopy()
+{
+    if (m_adoptedCopy.isEmpty())
+        return;
+    QFile::remove(m_adoptedCopy);
+    m_adoptedCopy.clear();
 }
 
 void RecoveryCopy::waitForWriter()
@@ -206,28 +294,42 @@ void RecoveryCopy::waitForWriter()
     m_writer->wait();
     delete m_writer;
     m_writer = nullptr;
+    if (m_written && m_written->load())
+        removeAdoptedCopy();
+    m_written.reset();
     m_changedWhileWriting = false;
 }
 
-void RecoveryCopy::writeNow()
+bool RecoveryCopy::writeNow()
 {
     if (m_path.isEmpty())
-        return;
+        return false;
     m_pause.stop();
+    m_longest.stop();
     waitForWriter();
     if (!m_window.state().Dirty) {
         removeCopy();
-        return;
+        return true;
     }
     if (!makeFolder(m_folder).trusted())
-        return;
+        return false;
+    bool written = false;
     try {
-        writeCopy(m_path, currentRecord());
+        written = writeCopy(m_path, currentRecord());
     } catch (const std::bad_alloc&) { }
+    if (written) {
+        // The copy on the disk is newer than any the signals' thread holds.
+        keepSnapshot({}, {}, nullptr);
+        removeAdoptedCopy();
+    }
+    return written;
 }
 
 void RecoveryCopy::endBySignal(int signal)
 {
+    // The signals' own thread found the event loop stuck and ends the program itself.
+    if (!m_endSignals->beginEnding())
+        return;
     writeNow();
     EndSignals::endAsIfUnhandled(signal);
 }
@@ -251,29 +353,26 @@ void RecoveryCopy::offerEarlierCopies()
 }
 
 // Asks whether to recover one copy: Yes loads it and the rest wait for another start, No deletes
-// it. A box closed without an answer keeps it.
+// it. A box closed without an answer keeps it. The copy is removed only once this program's own
+// copy of the text is on the disk: until then it is the only one.
 bool RecoveryCopy::recover(const QString& copy)
 {
-    const ReadResult file = readWholeFile(copy);
-    if (!file.ok)
-        return false;
     std::optional<RecoveryRecord> record;
     try {
-        record = fromRecoveryBytes(file.bytes);
+        const std::optional<QByteArray> bytes = readCopyBytes(copy);
+        if (!bytes)
+            return false;
+        record = fromRecoveryBytes(*bytes);
     } catch (const std::bad_alloc&) {
+        m_window.services().messageBox(
+            notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
         return false;
     }
     if (!record)
         return false;
 
-    const QString question = record->fileName.isEmpty()
-        ? QStringLiteral("Orv Quillet ended before a new document was saved. Do you want to "
-                         "recover its text?")
-        : QStringLiteral("Orv Quillet ended before the changes to %1 were saved. Do you want to "
-                         "recover them?")
-              .arg(record->fileName);
-    const MessageResult answer = m_window.services().messageBox(
-        question, MessageButtons::YesNo | MessageButtons::Question, QStringLiteral("Recover"));
+    const MessageResult answer = m_window.services().messageBox(recoverQuestion(*record),
+        MessageButtons::YesNo | MessageButtons::Question, QStringLiteral("Recover"));
     if (answer == MessageResult::No) {
         QFile::remove(copy);
         return false;
@@ -281,20 +380,36 @@ bool RecoveryCopy::recover(const QString& copy)
     if (answer != MessageResult::Yes)
         return false;
 
-    m_window.Text1().setText(record->text);
-    WindowState& state = m_window.state();
-    state.Dirty = true;
-    state.HasFile = !record->fileName.isEmpty();
-    state.FileName = record->fileName;
-    state.Encoding = record->encoding;
-    if (state.HasFile)
-        m_window.setFileTitle(record->fileName);
-    else
-        m_window.setNewDocumentTitle();
-    // This program's own copy is on the disk before the earlier one goes.
+    Document document;
+    document.text = std::move(record->text);
+    document.fileName = record->fileName;
+    document.encoding = record->encoding;
+    document.breaks = record->breaks;
+    document.identity = record->identity;
+    document.change = DocumentChange::Unsaved;
+    if (!m_window.putDocument(std::move(document)))
+        return false;
+    m_adoptedCopy = copy;
     writeNow();
-    QFile::remove(copy);
     return true;
+}
+
+QString RecoveryCopy::recoverQuestion(const RecoveryRecord& record)
+{
+    if (record.completeness == CopyCompleteness::Incomplete) {
+        return record.fileName.isEmpty()
+            ? QStringLiteral("Orv Quillet ended before a new document was saved, and the copy "
+                             "of its text is incomplete. Do you want to recover what it holds?")
+            : QStringLiteral("Orv Quillet ended before the changes to %1 were saved, and the "
+                             "copy of them is incomplete. Do you want to recover what it holds?")
+                  .arg(record.fileName);
+    }
+    return record.fileName.isEmpty()
+        ? QStringLiteral("Orv Quillet ended before a new document was saved. Do you want to "
+                         "recover its text?")
+        : QStringLiteral("Orv Quillet ended before the changes to %1 were saved. Do you want to "
+                         "recover them?")
+              .arg(record.fileName);
 }
 
 } // namespace quillet

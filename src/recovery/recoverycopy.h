@@ -1,8 +1,17 @@
 #pragma once
 
+#include "recoveryrecord.h"
+
+#include "platform/text/piecetext.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class QThread;
 
@@ -11,12 +20,14 @@ namespace quillet {
 class EndSignals;
 struct OwnershipCheck;
 class Quillet;
-struct RecoveryRecord;
 
 // Keeps a copy of the document in the user's state folder while it has unsaved changes, so that
-// the text outlives a program that ends without Exit: written a moment after typing pauses, in the
-// background, and at once when the session ends the program by a signal. The copy goes when the
-// text is saved, discarded or replaced, and when the program ends through Exit. Each running
+// the text outlives a program that ends without Exit: written a moment after typing pauses, or a
+// few seconds into typing that never pauses, in the background; at once when the session ends the
+// program by a signal (from the signals' own thread when the event loop is stuck); and on the way
+// out when the display goes away. The copy goes when the text is saved, discarded or replaced, and
+// when the program ends through Exit; an ended program's copy that was recovered goes only once
+// this program's own copy of the text is on the disk. Each running
 // program keeps its own copy; at the next start the copies of programs that are no longer running
 // are offered back.
 class RecoveryCopy : public QObject
@@ -25,6 +36,8 @@ class RecoveryCopy : public QObject
 public:
     // How long typing pauses before the copy is brought up to date.
     static constexpr int PauseMs = 1000;
+    // How long steady typing may go on before the copy is brought up to date all the same.
+    static constexpr int LongestDelayMs = 4000;
 
     // An empty `folder` keeps no copy.
     RecoveryCopy(Quillet& window, QString folder);
@@ -39,8 +52,9 @@ public:
 
     // Brings the copy up to date beside the typing, as the end of a pause in the typing does.
     void writeInBackground();
-    // Brings the copy up to date now and waits until it is on the disk.
-    void writeNow();
+    // Brings the copy up to date now and waits until it is on the disk; false when it could not
+    // be written.
+    bool writeNow();
 
 private:
     void refuseFolder(const OwnershipCheck& check);
@@ -51,13 +65,34 @@ private:
     void waitForWriter();
     void endBySignal(int signal);
     RecoveryRecord currentRecord() const;
+    RecoveryRecord recordWithoutText() const;
     bool recover(const QString& copy);
+    static QString recoverQuestion(const RecoveryRecord& record);
+    void keepSnapshot(const std::vector<PieceText::SharedRun>& runs, const RecoveryRecord& record,
+        std::shared_ptr<std::atomic<bool>> written);
+    void writeSnapshotFromAnyThread();
+    void removeAdoptedCopy();
 
     Quillet& m_window;
     QString m_folder;
     QString m_path;
     QTimer m_pause;
+    QTimer m_longest;
     QThread* m_writer = nullptr;
+    // Whether the copy on its way to the disk arrived.
+    std::shared_ptr<std::atomic<bool>> m_written;
+    // The copy of an ended program whose text this one took over; it goes once this program's own
+    // copy is written, or once the text is saved or discarded.
+    QString m_adoptedCopy;
+    // The text as the last copy set out to write it, for the signals' thread.
+    struct Snapshot
+    {
+        std::vector<PieceText::SharedRun> runs;
+        RecoveryRecord record;
+        std::shared_ptr<std::atomic<bool>> written;
+    };
+    std::mutex m_snapshotMutex;
+    std::shared_ptr<const Snapshot> m_snapshot;
     EndSignals* m_endSignals = nullptr;
     // The text changed again while a copy was being written.
     bool m_changedWhileWriting = false;

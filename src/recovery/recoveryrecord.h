@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/files/documentcodec.h"
+#include "platform/files/fileidentity.h"
+#include "platform/files/linebreaks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,12 +11,20 @@
 
 namespace quillet {
 
-// What a recovery copy holds: the unsaved text and what is needed to carry on with it.
+// Whether a copy held everything its header promised; a copy cut short still holds what it holds.
+enum class CopyCompleteness { Whole, Incomplete };
+
+// What a recovery copy holds: the unsaved text and everything needed to carry on with it as the
+// document it was.
 struct RecoveryRecord
 {
     QString text;
     QString fileName; // empty for a document that was never saved
     TextEncoding encoding = TextEncoding::Utf8;
+    LineBreaks breaks = LineBreaks::CrLf;
+    // The file as it was last read or saved, so that a save can tell whether someone changed it.
+    std::optional<FileIdentity> identity;
+    CopyCompleteness completeness = CopyCompleteness::Whole;
 
     bool operator==(const RecoveryRecord&) const = default;
 };
@@ -23,7 +33,8 @@ struct RecoveryRecord
 // or in UTF-16 when it holds a half of a character pair that UTF-8 cannot store.
 QByteArray toRecoveryBytes(const RecoveryRecord& record);
 
-// Nothing when the bytes are not a whole recovery copy.
+// Nothing when the bytes are not a recovery copy at all. A copy cut short, or with a header that
+// cannot be read in full, gives what it holds, marked incomplete.
 std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes);
 
 } // namespace quillet

@@ -111,6 +111,8 @@ private slots:
     void menuKeysWinOnlyWhileTheirItemIsEnabled_data();
     void menuKeysWinOnlyWhileTheirItemIsEnabled();
     void rightClickOffersTheEditMenu();
+    void middleButtonPastesTheSelection();
+    void clipboardTooLargeForMemoryIsRefused();
 };
 
 void EditCommandsTest::undoSequences_data()
@@ -525,6 +527,43 @@ void EditCommandsTest::rightClickOffersTheEditMenu()
 
     trigger(window.menus().Paste);
     QCOMPARE(box.text(), QStringLiteral("axbc"));
+}
+
+// The middle button pastes the text last selected in any program where it is let go.
+void EditCommandsTest::middleButtonPastesTheSelection()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    TextBox& box = fixture.window().Text1();
+    box.setText(QStringLiteral("ab"));
+    fixture.services.selection = QStringLiteral("one\ntwo");
+    QTest::mouseClick(box.viewport(), Qt::MiddleButton, {}, box.caretRect(2).center().toPoint());
+    QCOMPARE(box.text(), QStringLiteral("abone\r\ntwo"));
+    // Nothing selected anywhere: nothing happens.
+    fixture.services.selection.clear();
+    QTest::mouseClick(box.viewport(), Qt::MiddleButton, {}, box.caretRect(0).center().toPoint());
+    QCOMPARE(box.text(), QStringLiteral("abone\r\ntwo"));
+}
+
+// Paste, its key and the middle button say that memory ran short, and leave the text alone.
+void EditCommandsTest::clipboardTooLargeForMemoryIsRefused()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    TextBox& box = window.Text1();
+    box.setText(QStringLiteral("kept"));
+    fixture.services.clipboard = QStringLiteral("large");
+    fixture.services.clipboardOutOfMemory = true;
+    clickEditItem(fixture, window.menus().Paste);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseClick(box.viewport(), Qt::MiddleButton, {}, box.caretRect(0).center().toPoint());
+    QCOMPARE(box.text(), QStringLiteral("kept"));
+    QCOMPARE(fixture.services.messages.size(), 3);
+    for (const FakeServices::Message& message : fixture.services.messages) {
+        QCOMPARE(message.title, QStringLiteral("Error"));
+        QVERIFY(message.text.startsWith(QStringLiteral("There is not enough memory")));
+    }
 }
 
 QTEST_MAIN(EditCommandsTest)

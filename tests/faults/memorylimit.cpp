@@ -87,6 +87,8 @@ int main(int argc, char** argv)
         window.Text1().setSelText(QStringLiteral("edited "));
     } else if (command == "Paste") {
         fixture.services.clipboard = largeText(24);
+    } else if (command == "Middle button") {
+        fixture.services.selection = largeText(24);
     } else if (command == "Typing" || command == "Delete") {
         // Everything selected with the keys, as Select All refuses a text this long.
         window.Text1().setFocus();
@@ -122,6 +124,8 @@ int main(int argc, char** argv)
         QTest::keyClick(&window.Text1(), Qt::Key_X);
     else if (command == "Delete")
         QTest::keyClick(&window.Text1(), Qt::Key_Delete);
+    else if (command == "Middle button")
+        QTest::mouseClick(window.Text1().viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
     else if (command == "Paste" || command == "Undo") {
         Q_EMIT window.menus().Edit->aboutToShow();
         (command == "Paste" ? window.menus().Paste : window.menus().Undo)->trigger();

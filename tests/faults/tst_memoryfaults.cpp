@@ -22,7 +22,8 @@ private slots:
 void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char* command : { "Open", "Save", "Save As", "Paste", "Undo", "Delete" })
+    for (const char* command :
+        { "Open", "Save", "Save As", "Paste", "Middle button", "Undo", "Delete" })
         QTest::newRow(command) << QString::fromLatin1(command);
     QTest::newRow("Typing over everything selected") << QStringLiteral("Typing");
 }

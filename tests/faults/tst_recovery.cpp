@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace quillet;
 
@@ -26,6 +28,17 @@ namespace {
 QStringList copiesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+RecoveryRecord recordOf(const QString& text, const QString& fileName = {},
+    TextEncoding encoding = TextEncoding::Utf8, LineBreaks breaks = LineBreaks::CrLf)
+{
+    RecoveryRecord record;
+    record.text = text;
+    record.fileName = fileName;
+    record.encoding = encoding;
+    record.breaks = breaks;
+    return record;
 }
 
 std::optional<RecoveryRecord> readCopy(const QString& path)
@@ -61,13 +74,15 @@ public:
     }
 
     // True once the text is typed.
-    bool waitUntilTyped()
+    bool waitUntilTyped() { return waitFor("typed"); }
+    // True once the program printed `line` as its next line.
+    bool waitFor(const QByteArray& line)
     {
         while (!m_process.canReadLine()) {
             if (!m_process.waitForReadyRead(60000))
                 return false;
         }
-        return m_process.readLine().trimmed() == "typed";
+        return m_process.readLine().trimmed() == line;
     }
     QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
@@ -97,6 +112,14 @@ private slots:
     void copyGoesWhenTheTextIsSavedOrReplaced();
     void copyHoldsAnyText_data();
     void copyHoldsAnyText();
+    void damagedCopyGivesWhatItHolds_data();
+    void damagedCopyGivesWhatItHolds();
+    void recoveredDocumentIsTheDocumentItWas();
+    void earlierCopyStaysUntilTheNewOneIsWritten();
+    void damagedCopyIsOfferedAsIncomplete();
+    void steadyTypingIsCopiedAllTheSame();
+    void signalEndsAStuckProgram();
+    void fileNamedAtStartComesAfterTheRecoverQuestion();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -299,15 +322,225 @@ void RecoveryTest::copyHoldsAnyText()
 {
     QFETCH(QString, text);
     QFETCH(QString, fileName);
+    const FileIdentity identity { 64769, 1234567, 42, 1797163230483402120 };
     for (const TextEncoding encoding : { TextEncoding::Utf8, TextEncoding::Windows1252,
              TextEncoding::Utf16Le, TextEncoding::Utf16Be }) {
-        const RecoveryRecord record { text, fileName, encoding };
-        const QByteArray bytes = toRecoveryBytes(record);
-        QCOMPARE(fromRecoveryBytes(bytes), record);
-        // A copy cut short is no copy.
-        if (!bytes.isEmpty())
-            QCOMPARE(fromRecoveryBytes(bytes.chopped(1)), std::nullopt);
+        for (const LineBreaks breaks : { LineBreaks::CrLf, LineBreaks::Lf, LineBreaks::Cr }) {
+            RecoveryRecord record = recordOf(text, fileName, encoding, breaks);
+            if (!fileName.isEmpty())
+                record.identity = identity;
+            QCOMPARE(fromRecoveryBytes(toRecoveryBytes(record)), record);
+        }
     }
+}
+
+// A copy cut short anywhere is still a copy: what it holds, marked incomplete.
+void RecoveryTest::damagedCopyGivesWhatItHolds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cut"); // bytes cut from the end
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("the last byte") << QStringLiteral("abc") << 1 << QStringLiteral("ab");
+    QTest::newRow("inside a character of three bytes")
+        << QStringLiteral("ab") + QChar(0x20AC) << 2 << QStringLiteral("ab");
+    QTest::newRow("all of the text") << QStringLiteral("abc") << 3 << QString();
+    QTest::newRow("into the header") << QStringLiteral("abc") << 10 << QString();
+}
+
+void RecoveryTest::damagedCopyGivesWhatItHolds()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cut);
+    QFETCH(QString, left);
+    const RecoveryRecord whole
+        = recordOf(text, QStringLiteral("/tmp/notes.txt"), TextEncoding::Utf8, LineBreaks::Lf);
+    const std::optional<RecoveryRecord> damaged
+        = fromRecoveryBytes(toRecoveryBytes(whole).chopped(cut));
+    QVERIFY(damaged);
+    QCOMPARE(damaged->completeness, CopyCompleteness::Incomplete);
+    QCOMPARE(damaged->text, left);
+    QCOMPARE(fromRecoveryBytes(QByteArrayLiteral("some other file")), std::nullopt);
+}
+
+namespace {
+
+// A copy as an ended program leaves it, under a name no running program has.
+QString placeEndedProgramsCopy(const QString& stateFolder, const QByteArray& bytes)
+{
+    QDir().mkpath(stateFolder);
+    const QString path = QDir(stateFolder).filePath(QStringLiteral("recovery-2147483000-1.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+// Line breaks, encoding and the file's identity come back with the text: an LF file is saved with
+// LF, and a file changed by someone else since is not replaced without a question.
+void RecoveryTest::recoveredDocumentIsTheDocumentItWas()
+{
+    const QString document = m_dir->filePath(QStringLiteral("unix.txt"));
+    {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("one\ntwo\n");
+    }
+    {
+        UnsavedProgram program(m_state, m_temporaries, QStringLiteral("zero "), document);
+        QVERIFY2(program.waitUntilTyped(), qPrintable(program.errors()));
+        QVERIFY2(program.end(SIGTERM), qPrintable(program.errors()));
+    }
+    ProgramFixture fixture;
+    fixture.services.state = m_state;
+    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
+    QVERIFY(fixture.start());
+    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    Quillet& window = fixture.window();
+    QCOMPARE(window.Text1().text(), QStringLiteral("zero one\r\ntwo"));
+    QCOMPARE(window.state().Breaks, LineBreaks::Lf);
+    QCOMPARE(window.state().Identity, identityOf(document));
+
+    trigger(window.menus().Save);
+    QCOMPARE(fixture.services.messages.size(), 1);
+    QCOMPARE(fixture.readFile(document), QByteArray("zero one\ntwo\n"));
+
+    // Someone else writes the file; the next save asks, and No leaves their text.
+    QTest::keyClicks(&window.Text1(), QStringLiteral("!"));
+    {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("theirs, longer\n");
+    }
+    fixture.services.messageAnswers.enqueue(MessageResult::No);
+    QVERIFY(!window.Save_Click());
+    QCOMPARE(fixture.services.messages.size(), 2);
+    QCOMPARE(fixture.services.messages.last().text,
+        QStringLiteral("%1 was changed by another program after Orv Quillet opened or saved it. "
+                       "Do you want to replace it with this document?")
+            .arg(document));
+    QCOMPARE(fixture.readFile(document), QByteArray("theirs, longer\n"));
+    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
+    QVERIFY(window.Save_Click());
+    const QByteArray saved = fixture.readFile(document);
+    QVERIFY2(saved.contains('!') && saved.endsWith("two\n") && !saved.contains('\r'), saved);
+}
+
+// Yes to Recover keeps the ended program's copy until this program's own is on the disk.
+void RecoveryTest::earlierCopyStaysUntilTheNewOneIsWritten()
+{
+    ProgramFixture fixture;
+    const RecoveryRecord record = recordOf(QStringLiteral("only copy"));
+    const QString earlier = placeEndedProgramsCopy(fixture.services.state, toRecoveryBytes(record));
+    QVERIFY(!earlier.isEmpty());
+    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
+    QVERIFY(fixture.load());
+    // This program's copy cannot be written: a folder stands where it would go.
+    const QString own = fixture.program().recovery().path();
+    QVERIFY(QDir().mkpath(own));
+    fixture.program().show();
+    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    Quillet& window = fixture.window();
+    QCOMPARE(window.Text1().text(), QStringLiteral("only copy"));
+    QVERIFY(QFile::exists(earlier));
+
+    // Once it can be, the earlier copy goes.
+    QVERIFY(QDir(own).removeRecursively());
+    QTest::keyClicks(&window.Text1(), QStringLiteral("+"));
+    QTRY_VERIFY(!QFile::exists(earlier));
+    QCOMPARE(readCopy(own)->text, QStringLiteral("+only copy"));
+}
+
+void RecoveryTest::damagedCopyIsOfferedAsIncomplete()
+{
+    ProgramFixture fixture;
+    const RecoveryRecord record
+        = recordOf(QStringLiteral("half of it"), QStringLiteral("/tmp/half.txt"));
+    QVERIFY(!placeEndedProgramsCopy(fixture.services.state, toRecoveryBytes(record).chopped(3))
+                 .isEmpty());
+    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
+    QVERIFY(fixture.start());
+    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    QCOMPARE(fixture.services.messages.first().text,
+        QStringLiteral("Orv Quillet ended before the changes to /tmp/half.txt were saved, and the "
+                       "copy of them is incomplete. Do you want to recover what it holds?"));
+    QCOMPARE(fixture.window().Text1().text(), QStringLiteral("half of"));
+    QVERIFY(fixture.window().state().Dirty);
+}
+
+// Typing that never pauses still gets a copy. How far the copy fell behind is printed: a figure,
+// not a check.
+void RecoveryTest::steadyTypingIsCopiedAllTheSame()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString copy = fixture.program().recovery().path();
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> typedAt;
+    qint64 longestBehind = 0;
+    bool copiedWhileTyping = false;
+    for (int key = 0; key < 80; ++key) {
+        QTest::keyClick(&window.Text1(), 'a');
+        typedAt << clock.elapsed();
+        QTest::qWait(100);
+        if (const std::optional<RecoveryRecord> record = readCopy(copy)) {
+            copiedWhileTyping = true;
+            const qsizetype copied = record->text.size();
+            const qint64 newestMissing
+                = copied < typedAt.size() ? typedAt[copied] : clock.elapsed();
+            longestBehind = std::max(longestBehind, clock.elapsed() - newestMissing);
+        } else {
+            longestBehind = std::max(longestBehind, clock.elapsed());
+        }
+    }
+    QVERIFY(copiedWhileTyping);
+    qInfo("8 s of typing at 10 keys a second: the copy was at most %lld ms behind",
+        static_cast<long long>(longestBehind));
+}
+
+// The event loop stuck (here in a pipe nobody writes to): SIGTERM still ends the program, from the
+// signals' own thread, and the copy is there.
+void RecoveryTest::signalEndsAStuckProgram()
+{
+    const QString fifo = m_dir->filePath(QStringLiteral("nobody-writes"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    qputenv("QUILLET_STUCK_ON", QFile::encodeName(fifo));
+    UnsavedProgram program(m_state, m_temporaries, QStringLiteral("typed, then stuck"));
+    qunsetenv("QUILLET_STUCK_ON");
+    QVERIFY2(program.waitUntilTyped(), qPrintable(program.errors()));
+    QVERIFY2(program.waitFor("stuck"), qPrintable(program.errors()));
+    QVERIFY2(program.end(SIGTERM), qPrintable(program.errors()));
+    const QStringList copies = copiesIn(m_state);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readCopy(QDir(m_state).filePath(copies.first()))->text,
+        QStringLiteral("typed, then stuck"));
+}
+
+// The Recover question comes first; the file named at the start then replaces the recovered text
+// only through the save-changes prompt.
+void RecoveryTest::fileNamedAtStartComesAfterTheRecoverQuestion()
+{
+    ProgramFixture fixture;
+    const QString earlier = placeEndedProgramsCopy(
+        fixture.services.state, toRecoveryBytes(recordOf(QStringLiteral("recovered"))));
+    QVERIFY(!earlier.isEmpty());
+    const QString named = fixture.writeFile(QStringLiteral("named.txt"), "named\r\n");
+    fixture.services.messageAnswers << MessageResult::Yes << MessageResult::No;
+    QVERIFY(fixture.load());
+    fixture.program().show(named);
+    QTRY_COMPARE(fixture.window().state().FileName, named);
+    QCOMPARE(fixture.services.messages.size(), 2);
+    QCOMPARE(fixture.services.messages[0].title, QStringLiteral("Recover"));
+    QCOMPARE(fixture.services.messages[1].text, QStringLiteral("Do You Want To Save Changes?"));
+    QCOMPARE(fixture.window().Text1().text(), QStringLiteral("named"));
+    // The recovered text was discarded at the prompt: no copy of it is left to offer again.
+    QVERIFY2(copiesIn(fixture.services.state).isEmpty(),
+        qPrintable(copiesIn(fixture.services.state).join(u' ')));
+    QVERIFY(!QFile::exists(earlier));
 }
 
 QTEST_MAIN(RecoveryTest)

@@ -588,9 +588,15 @@ void SaveFaultsTest::linkPlantedInASharedFolderIsNotFollowed()
     QCOMPARE(::symlink(native(secret).constData(), native(minutes).constData()), 0);
     if (linkIsNobodys)
         QCOMPARE(::lchown(native(minutes).constData(), nobodyUser(), static_cast<gid_t>(-1)), 0);
+    // The file is no longer the one that was opened: root is asked first and insists.
+    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
     trigger(window.menus().Save);
 
     QVERIFY(S_ISLNK(statusOf(minutes).st_mode));
+    QVERIFY(!fixture.services.messages.isEmpty());
+    QVERIFY2(fixture.services.messages.takeFirst().text.contains(
+                 QStringLiteral("was changed by another program")),
+        "the swap was not noticed");
     if (followed) {
         QVERIFY(fixture.services.messages.isEmpty());
         QCOMPARE(contents(secret), (Edited + QStringLiteral("\r\n")).toUtf8());

@@ -10,7 +10,13 @@
 #include <QApplication>
 #include <QTest>
 
+#include "recovery/recoverycopy.h"
+
+#include <QFile>
+
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -40,5 +46,17 @@ int main(int argc, char** argv)
     QTest::keyClicks(&window.Text1(), QString::fromLocal8Bit(argv[2]));
     std::fputs("typed\n", stdout);
     std::fflush(stdout);
+    // With QUILLET_STUCK_ON naming a pipe nobody writes to, the event loop gets stuck in it once
+    // the copy of the typing is on the disk, as a main thread stuck in the kernel would.
+    const QByteArray stuckOn = qgetenv("QUILLET_STUCK_ON");
+    if (!stuckOn.isEmpty()) {
+        const QString copy = fixture.program().recovery().path();
+        while (!QFile::exists(copy))
+            QTest::qWait(50);
+        std::fputs("stuck\n", stdout);
+        std::fflush(stdout);
+        const int never = ::open(stuckOn.constData(), O_RDONLY);
+        ::close(never);
+    }
     return QApplication::exec();
 }

@@ -144,4 +144,14 @@ void FakeServices::endProgram(int exitCode)
         endedWith = exitCode;
 }
 
+ClipboardContent FakeServices::clipboardText(ClipboardSource source)
+{
+    if (clipboardOutOfMemory)
+        return { ClipboardRead::NotEnoughMemory, {} };
+    const QString& text = source == ClipboardSource::Selection ? selection : clipboard;
+    if (text.isEmpty())
+        return {};
+    return { ClipboardRead::Text, text };
+}
+
 } // namespace quillet

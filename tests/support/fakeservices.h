@@ -70,7 +70,11 @@ public:
     }
     QDateTime now() override { return clock; }
     LockKeys& lockKeys() override { return locks; }
-    QString clipboardText() override { return clipboard; }
+    ClipboardOffer clipboardOffer() override
+    {
+        return clipboard.isEmpty() ? ClipboardOffer::NoText : ClipboardOffer::Text;
+    }
+    ClipboardContent clipboardText(ClipboardSource source) override;
     void setClipboardText(const QString& text) override { clipboard = text; }
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& path) override;
@@ -105,6 +109,10 @@ public:
     std::optional<int> endedWith;
     QDateTime clock { QDate(2026, 3, 14), QTime(15, 9, 26) };
     QString clipboard;
+    // The text last selected anywhere, for the middle button.
+    QString selection;
+    // Reading either answers "not enough memory" instead.
+    bool clipboardOutOfMemory = false;
     QString folder;
     // Empty keeps no recovery copy; the program fixture sets it inside its own folder.
     QString state;

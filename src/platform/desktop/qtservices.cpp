@@ -1,9 +1,13 @@
 #include "platform/desktop/qtservices.h"
 
 #include "platform/desktop/applicationtitle.h"
+#include "platform/desktop/fileiconsbyname.h"
 #include "platform/desktop/qtprinter.h"
 #include "platform/desktop/systemlockkeys.h"
+#include "platform/desktop/x11display.h"
+#include "platform/desktop/x11selectionreader.h"
 #include "platform/forms/helpwindow.h"
+#include "platform/textview/clipboardform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +23,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+
+#include <new>
 
 namespace quillet {
 
@@ -66,8 +72,13 @@ NameFilters nameFiltersFrom(const QString& filter)
 
 std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
 {
+    // Types and icons come from names: the dialog never opens a file to look at it. The provider
+    // outlives the dialog, whose model asks it from a thread of its own.
+    FileIconsByName icons;
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(
         mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -182,13 +193,91 @@ LockKeys& QtServices::lockKeys()
     return *m_lockKeys;
 }
 
-QString QtServices::clipboardText()
+X11SelectionReader* QtServices::selectionReader()
+{
+    if (!m_selectionReader && QGuiApplication::platformName() == QStringLiteral("xcb"))
+        m_selectionReader = std::make_unique<X11SelectionReader>(qtDisplayName());
+    return m_selectionReader.get();
+}
+
+namespace {
+
+QClipboard::Mode modeOf(ClipboardSource source)
+{
+    return source == ClipboardSource::Selection ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
+const char* selectionNameOf(ClipboardSource source)
+{
+    return source == ClipboardSource::Selection ? "PRIMARY" : "CLIPBOARD";
+}
+
+// The toolkit's own reading: for what this program holds itself, and for desktops other than X11.
+ClipboardContent toolkitText(QClipboard::Mode mode)
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
+    const QMimeData* data = clipboard ? clipboard->mimeData(mode) : nullptr;
+    if (!data || !carriesDocumentText(*data))
         return {};
-    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-    return data && data->hasText() ? data->text() : QString();
+    try {
+        // The selection this program made carries the document's own characters; the clipboard's
+        // are matched by the editing commands, which remember what they put there.
+        if (mode == QClipboard::Selection)
+            return { ClipboardRead::Text, documentTextOf(*data), ClipboardForm::Document };
+        ClipboardContent content { ClipboardRead::Text, data->text() };
+        if (content.text.isEmpty())
+            content.read = ClipboardRead::NoText;
+        return content;
+    } catch (const std::bad_alloc&) {
+        return { ClipboardRead::NotEnoughMemory, {} };
+    }
+}
+
+bool ownedHere(QClipboard::Mode mode)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard
+        && (mode == QClipboard::Selection ? clipboard->ownsSelection()
+                                          : clipboard->ownsClipboard());
+}
+
+} // namespace
+
+// The toolkit asks another program for its clipboard on the windows' own connection and waits
+// seconds for an answer, or takes a text of any size whole; here the owner gets a short wait, and
+// a text that does not fit is refused.
+ClipboardOffer QtServices::clipboardOffer()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    // This program's own text is at hand, whatever its size: an empty one offers none.
+    if (ownedHere(QClipboard::Clipboard))
+        return data && !data->text().isEmpty() ? ClipboardOffer::Text : ClipboardOffer::NoText;
+    X11SelectionReader* reader = selectionReader();
+    if (!reader)
+        return data && data->hasText() ? ClipboardOffer::Text : ClipboardOffer::NoText;
+    return reader->offersText(selectionNameOf(ClipboardSource::Clipboard)) == SelectionAnswer::Text
+        ? ClipboardOffer::Text
+        : ClipboardOffer::NoText;
+}
+
+ClipboardContent QtServices::clipboardText(ClipboardSource source)
+{
+    const QClipboard::Mode mode = modeOf(source);
+    X11SelectionReader* reader = selectionReader();
+    if (!reader || ownedHere(mode))
+        return toolkitText(mode);
+    SelectionReading reading = reader->readText(selectionNameOf(source));
+    switch (reading.answer) {
+    case SelectionAnswer::Text:
+        return { ClipboardRead::Text, std::move(reading.text) };
+    case SelectionAnswer::NotEnoughMemory:
+        return { ClipboardRead::NotEnoughMemory, {} };
+    case SelectionAnswer::NoText:
+    case SelectionAnswer::NoAnswer:
+        break;
+    }
+    return {};
 }
 
 void QtServices::setClipboardText(const QString& text)

@@ -10,6 +10,7 @@ namespace quillet {
 
 class HelpWindow;
 class QtPrinter;
+class X11SelectionReader;
 
 // The desktop's own dialogs, clock, clipboard and programs behind the services interface.
 class QtServices : public Services
@@ -25,7 +26,8 @@ public:
     void showHelp(const QString& title, const QString& html) override;
     QDateTime now() override;
     LockKeys& lockKeys() override;
-    QString clipboardText() override;
+    ClipboardOffer clipboardOffer() override;
+    ClipboardContent clipboardText(ClipboardSource source) override;
     void setClipboardText(const QString& text) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& path) override;
@@ -37,10 +39,13 @@ public:
 
 private:
     QtPrinter& systemPrinter();
+    // Null where the desktop is not X11.
+    X11SelectionReader* selectionReader();
 
     std::unique_ptr<LockKeys> m_lockKeys;
     QPointer<HelpWindow> m_help;
     std::unique_ptr<QtPrinter> m_printer;
+    std::unique_ptr<X11SelectionReader> m_selectionReader;
 };
 
 } // namespace quillet

@@ -38,6 +38,28 @@ struct FileDialogRequest
     bool confirmOverwrite = false;
 };
 
+// Where pasted text comes from: the clipboard, or the text last selected in any program (what the
+// middle button pastes).
+enum class ClipboardSource { Clipboard, Selection };
+
+// Whether the clipboard's owner offers text; an owner that does not answer offers none.
+enum class ClipboardOffer { Text, NoText };
+
+// What reading the clipboard came to: its text, none (no text offered, or an owner that did not
+// answer in time), or too large for the memory there is.
+enum class ClipboardRead { Text, NoText, NotEnoughMemory };
+
+// Text from another program comes in the desktop's form (LF line breaks); text this program put
+// there itself comes back exactly as the document held it.
+enum class ClipboardForm { Desktop, Document };
+
+struct ClipboardContent
+{
+    ClipboardRead read = ClipboardRead::NoText;
+    QString text;
+    ClipboardForm form = ClipboardForm::Desktop;
+};
+
 // Everything the windows need from the desktop that a test must be able to answer instead.
 class Services
 {
@@ -58,8 +80,12 @@ public:
     virtual QDateTime now() = 0;
     virtual LockKeys& lockKeys() = 0;
 
-    // The clipboard's plain text; empty when it holds none or cannot be read.
-    virtual QString clipboardText() = 0;
+    // Asks whether the clipboard offers text without taking the text: cheap whatever its size,
+    // and an owner that does not answer costs a short, fixed wait.
+    virtual ClipboardOffer clipboardOffer() = 0;
+    // The plain text of the clipboard or of the selection, with the same short wait for each
+    // answer of its owner; never throws for want of memory.
+    virtual ClipboardContent clipboardText(ClipboardSource source) = 0;
     virtual void setClipboardText(const QString& text) = 0;
 
     virtual bool openUrl(const QUrl& url) = 0;

@@ -16,4 +16,10 @@ Display* qtDisplay()
     return x11 ? x11->display() : nullptr;
 }
 
+QByteArray qtDisplayName()
+{
+    Display* display = qtDisplay();
+    return display ? QByteArray(XDisplayString(display)) : QByteArray();
+}
+
 } // namespace quillet

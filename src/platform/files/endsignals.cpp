@@ -1,12 +1,13 @@
 #include "platform/files/endsignals.h"
 
-#include <QSocketNotifier>
-
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace quillet {
@@ -14,6 +15,10 @@ namespace quillet {
 namespace {
 
 constexpr std::array<int, 3> endSignals { SIGTERM, SIGHUP, SIGINT };
+// Written by the destructor to stop the thread; no signal has the number 0.
+constexpr unsigned char StopWatching = 0;
+// How long the event loop may take to write the copy and end, once it has begun.
+constexpr std::chrono::seconds LongestEnding { 60 };
 
 // The pipe's ends, for the handler; -1 while no EndSignals lives.
 volatile sig_atomic_t writeEnd = -1;
@@ -28,10 +33,26 @@ void onSignal(int signal)
     errno = savedErrno;
 }
 
+// The next byte of the pipe, waiting for it; -1 when the pipe failed.
+int nextByte()
+{
+    for (;;) {
+        unsigned char number = 0;
+        const ssize_t got = ::read(readEnd, &number, 1);
+        if (got == 1)
+            return number;
+        if (got < 0 && errno != EAGAIN && errno != EINTR)
+            return -1;
+        pollfd pipe { readEnd, POLLIN, 0 };
+        ::poll(&pipe, 1, -1);
+    }
+}
+
 } // namespace
 
-EndSignals::EndSignals(QObject* parent)
+EndSignals::EndSignals(QObject* parent, std::function<void(int)> whenStuck)
     : QObject(parent)
+    , m_whenStuck(std::move(whenStuck))
 {
     if (writeEnd >= 0)
         return;
@@ -40,8 +61,15 @@ EndSignals::EndSignals(QObject* parent)
         return;
     readEnd = ends[0];
     writeEnd = ends[1];
-    m_notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &EndSignals::readPipe);
+    try {
+        m_thread = std::thread([this] { watch(); });
+    } catch (const std::system_error&) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        writeEnd = -1;
+        readEnd = -1;
+        return;
+    }
 
     struct sigaction action
     {
@@ -62,7 +90,7 @@ EndSignals::EndSignals(QObject* parent)
 
 EndSignals::~EndSignals()
 {
-    if (!m_notifier)
+    if (!m_thread.joinable())
         return;
     for (const int signal : endSignals) {
         struct sigaction current
@@ -71,8 +99,8 @@ EndSignals::~EndSignals()
         if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == onSignal)
             ::signal(signal, SIG_DFL);
     }
-    delete m_notifier;
-    m_notifier = nullptr;
+    [[maybe_unused]] const ssize_t written = ::write(writeEnd, &StopWatching, 1);
+    m_thread.join();
     const int ends[2] = { readEnd, static_cast<int>(writeEnd) };
     writeEnd = -1;
     readEnd = -1;
@@ -80,11 +108,43 @@ EndSignals::~EndSignals()
     ::close(ends[1]);
 }
 
-void EndSignals::readPipe()
+void EndSignals::watch()
 {
-    unsigned char number = 0;
-    while (::read(readEnd, &number, 1) == 1)
+    for (;;) {
+        const int number = nextByte();
+        if (number <= 0)
+            return;
+        // Delivered to the event loop, which owns this object.
         emit received(number);
+        waitForEnding(number);
+    }
+}
+
+void EndSignals::waitForEnding(int signal)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < StuckAfter) {
+        if (m_ending.load() != Ending::Nobody)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Ending expected = Ending::Nobody;
+    if (m_ending.compare_exchange_strong(expected, Ending::SignalThread)) {
+        if (m_whenStuck)
+            m_whenStuck(signal);
+        endAsIfUnhandled(signal);
+    }
+    // The event loop is writing the copy: it ends the process when it is done, or this thread
+    // does once it has had long enough.
+    std::this_thread::sleep_for(LongestEnding);
+    endAsIfUnhandled(signal);
+}
+
+bool EndSignals::beginEnding()
+{
+    Ending expected = Ending::Nobody;
+    return m_ending.compare_exchange_strong(expected, Ending::EventLoop)
+        || expected == Ending::EventLoop;
 }
 
 void EndSignals::endAsIfUnhandled(int signal)
@@ -93,7 +153,7 @@ void EndSignals::endAsIfUnhandled(int signal)
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signal);
     // Only reached if the signal does not end a process by default.
     std::_Exit(128 + signal);
