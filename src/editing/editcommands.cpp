@@ -56,12 +56,13 @@ EditCommands::EditCommands(Quillet& window)
     });
     // The middle button's paste and drops from other programs take text another program hands
     // over, as Paste does: with the same short wait for it, and the same memory rule.
-    window.Text1().viewport()->installEventFilter(this);
+    m_textArea = window.Text1().viewport();
+    m_textArea->installEventFilter(this);
 }
 
 bool EditCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_window.Text1().viewport() || m_forwardingDrop)
+    if (watched != m_textArea || m_forwardingDrop)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {

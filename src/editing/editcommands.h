@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 #include <functional>
 
@@ -55,6 +56,8 @@ private:
 
     Quillet& m_window;
     ClipboardExchange m_clipboard;
+    // Kept apart from the window: the filter still sees events while the window is destroyed.
+    QPointer<QWidget> m_textArea;
     bool m_forwardingDrop = false;
 };
 
