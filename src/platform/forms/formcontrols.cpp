@@ -13,8 +13,7 @@ void FormControls::enlist(QWidget& control, const QString& name, TwipsRect desig
 {
     control.setObjectName(name);
     placeInTwips(control, design.left, design.top, design.width, design.height);
-    if (tabIndex != NoTabIndex)
-        m_entries.push_back({ tabIndex, &control });
+    m_entries.push_back({ tabIndex, &control });
 }
 
 void FormControls::finish()

@@ -24,9 +24,6 @@ struct TwipsRect
 class FormControls
 {
 public:
-    // A control that is no stop in the tab order, such as the sample label that moves about.
-    static constexpr int NoTabIndex = -1;
-
     explicit FormControls(QWidget& form)
         : m_form(form)
     { }
