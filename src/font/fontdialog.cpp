@@ -8,6 +8,7 @@
 #include "platform/desktop/services.h"
 #include "platform/forms/conversions.h"
 #include "platform/forms/fixeddialog.h"
+#include "platform/forms/formcontrols.h"
 #include "platform/forms/listbox.h"
 #include "platform/forms/screenfit.h"
 #include "platform/textview/textbox.h"
@@ -22,6 +23,8 @@
 
 namespace quillet {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int ClientWidth = 6405;
@@ -29,13 +32,6 @@ constexpr int ClientHeight = 7230;
 constexpr int SizeBoxLimit = 3;
 constexpr double SampleDesignLeft = 1920;
 constexpr double SampleDesignTop = 720;
-
-QLabel* captionLabel(const QString& caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setFont(boldFont(QStringLiteral("Arial"), 9.75));
-    return label;
-}
 
 } // namespace
 
@@ -55,67 +51,43 @@ FontDialog::FontDialog(Quillet& window, FontDialogState& state, std::function<vo
 
 void FontDialog::buildControls()
 {
-    m_label1 = captionLabel(QStringLiteral("&Font :"), this);
-    placeInTwips(*m_label1, 300, 300, 540, 240);
-    m_text1 = new QLineEdit(this);
-    placeInTwips(*m_text1, 300, 600, 2400, 320);
-    m_list1 = new ListBox(this);
-    placeInTwips(*m_list1, 300, 900, 2400, 2400);
+    FormControls controls(*this);
+    m_label1 = controls.add<QLabel>(u"Label1"_s, u"&Font :"_s, { 300, 300, 540, 240 }, 2);
+    m_text1 = controls.add<QLineEdit>(u"Text1"_s, {}, { 300, 600, 2400, 320 }, 3);
+    m_list1 = controls.add<ListBox>(u"List1"_s, {}, { 300, 900, 2400, 2400 }, 4);
+    m_label2 = controls.add<QLabel>(u"Label2"_s, u"F&ont Style:"_s, { 3000, 300, 1020, 240 }, 5);
+    m_text2 = controls.add<QLineEdit>(u"Text2"_s, {}, { 3000, 600, 2000, 320 }, 6);
+    m_list2 = controls.add<ListBox>(u"List2"_s, {}, { 3000, 900, 2000, 2400 }, 7);
+    m_label3 = controls.add<QLabel>(u"Label3"_s, u"&Size :"_s, { 5250, 300, 540, 240 }, 8);
+    m_list3 = controls.add<ListBox>(u"List3"_s, {}, { 5250, 900, 800, 2400 }, 9);
+    m_text3 = controls.add<QLineEdit>(u"Text3"_s, {}, { 5250, 600, 800, 320 }, 10);
+    m_frame1 = controls.add<QGroupBox>(u"Frame1"_s, u"Effects"_s, { 300, 3400, 5750, 700 }, 11);
+    m_check1 = controls.add<QCheckBox>(
+        u"Check1"_s, u"S&trikethrugh"_s, { 200, 300, 1500, 200 }, 12, m_frame1);
+    m_check2 = controls.add<QCheckBox>(
+        u"Check2"_s, u"&Underline"_s, { 2925, 300, 1500, 200 }, 13, m_frame1);
+    m_frame2 = controls.add<QGroupBox>(u"Frame2"_s, u"Sample"_s, { 300, 4300, 5750, 1700 }, 14);
+    m_ok = controls.add<QPushButton>(u"OK"_s, u"O&K"_s, { 3500, 6400, 1200, 400 }, 0);
+    m_cancel = controls.add<QPushButton>(u"Cancel"_s, u"&Cancel"_s, { 4850, 6400, 1200, 400 }, 1);
 
-    m_label2 = captionLabel(QStringLiteral("F&ont Style:"), this);
-    placeInTwips(*m_label2, 3000, 300, 1020, 240);
-    // The style box only mirrors the style list; typing there could change nothing.
-    m_text2 = new QLineEdit(this);
-    m_text2->setReadOnly(true);
-    placeInTwips(*m_text2, 3000, 600, 2000, 320);
-    m_list2 = new ListBox(this);
-    placeInTwips(*m_list2, 3000, 900, 2000, 2400);
-
-    m_label3 = captionLabel(QStringLiteral("&Size :"), this);
-    placeInTwips(*m_label3, 5250, 300, 540, 240);
-    m_list3 = new ListBox(this);
-    placeInTwips(*m_list3, 5250, 900, 800, 2400);
-    m_text3 = new QLineEdit(this);
-    m_text3->setMaxLength(SizeBoxLimit);
-    placeInTwips(*m_text3, 5250, 600, 800, 320);
-
-    m_frame1 = new QGroupBox(QStringLiteral("Effects"), this);
-    placeInTwips(*m_frame1, 300, 3400, 5750, 700);
-    m_check1 = new QCheckBox(QStringLiteral("S&trikethrugh"), m_frame1);
-    placeInTwips(*m_check1, 200, 300, 1500, 200);
-    m_check2 = new QCheckBox(QStringLiteral("&Underline"), m_frame1);
-    placeInTwips(*m_check2, 2925, 300, 1500, 200);
-
-    m_frame2 = new QGroupBox(QStringLiteral("Sample"), this);
-    placeInTwips(*m_frame2, 300, 4300, 5750, 1700);
+    // The sample moves with its size, so it is placed by its own rule rather than at a design
+    // rectangle; as a label it is no stop in the tab order anyway.
     m_sample = new QLabel(QStringLiteral("Pelmora"), m_frame2);
+    m_sample->setObjectName(u"Sample_Text"_s);
     m_sampleLeft = SampleDesignLeft;
     m_sampleTop = SampleDesignTop;
     setSampleFont(font());
 
-    m_ok = new QPushButton(QStringLiteral("O&K"), this);
-    placeInTwips(*m_ok, 3500, 6400, 1200, 400);
+    // The style box only mirrors the style list; typing there could change nothing.
+    m_text2->setReadOnly(true);
+    m_text3->setMaxLength(SizeBoxLimit);
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    placeInTwips(*m_cancel, 4850, 6400, 1200, 400);
-
-    // Auto-size labels; a caption's access key moves the focus to the control after it.
-    for (QLabel* label : { m_label1, m_label2, m_label3 })
+    // Bold Arial, auto-size.
+    for (QLabel* label : { m_label1, m_label2, m_label3 }) {
+        label->setFont(boldFont(QStringLiteral("Arial"), 9.75));
         label->adjustSize();
-    m_label1->setBuddy(m_text1);
-    m_label2->setBuddy(m_text2);
-    m_label3->setBuddy(m_list3);
-
-    setTabOrder(m_ok, m_cancel);
-    setTabOrder(m_cancel, m_text1);
-    setTabOrder(m_text1, m_list1);
-    setTabOrder(m_list1, m_text2);
-    setTabOrder(m_text2, m_list2);
-    setTabOrder(m_list2, m_list3);
-    setTabOrder(m_list3, m_text3);
-    setTabOrder(m_text3, m_check1);
-    setTabOrder(m_check1, m_check2);
-    m_ok->setFocus();
+    }
+    controls.finish();
 }
 
 void FontDialog::connectHandlers()
@@ -242,30 +214,8 @@ void FontDialog::Text3_Change()
 
 bool FontDialog::Text3_KeyPress(const QKeyEvent& key)
 {
-    // Only keys that type a character are filtered: the dialog's own keys, the caret keys and the
-    // access keys pass, as do Backspace and the digits. An Alt key that reaches the box is no
-    // access key, and types nothing.
-    const int code = key.key();
-    if (code == Qt::Key_Backspace || code == Qt::Key_Return || code == Qt::Key_Enter
-        || code == Qt::Key_Escape || code == Qt::Key_Tab || code == Qt::Key_Backtab
-        || code == Qt::Key_Delete)
+    if (!sizeBoxRefuses(key.key(), key.modifiers(), key.text()))
         return false;
-    if (key.modifiers() & Qt::MetaModifier)
-        return false;
-    if (key.modifiers() & Qt::AltModifier && !(key.modifiers() & Qt::ControlModifier)) {
-        if (key.text().isEmpty())
-            return false;
-    } else if (key.modifiers() & Qt::ControlModifier) {
-        // Ctrl with a letter types a control character, which is no digit.
-        if (code < Qt::Key_A || code > Qt::Key_Z)
-            return false;
-    } else {
-        const QString typed = key.text();
-        if (typed.isEmpty() || !typed.front().isPrint())
-            return false;
-        if (typed.size() == 1 && typed.front() >= u'0' && typed.front() <= u'9')
-            return false;
-    }
     m_window.services().beep();
     return true;
 }

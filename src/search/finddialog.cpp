@@ -2,20 +2,24 @@
 
 #include "dialogkeys.h"
 #include "findstep.h"
+#include "platform/forms/cancelbutton.h"
 #include "platform/forms/fixeddialog.h"
+#include "platform/forms/formcontrols.h"
 #include "replacedialog.h"
 #include "searchcommands.h"
 #include "textboxdocument.h"
 
+#include "mainwindow/dialogplacement.h"
 #include "mainwindow/quillet.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace quillet {
+
+using namespace Qt::StringLiterals;
 
 FindDialog::FindDialog(SearchCommands& search, FindState& state)
     : m_search(search)
@@ -23,29 +27,19 @@ FindDialog::FindDialog(SearchCommands& search, FindState& state)
 {
     setUpFixedDialog(*this, QStringLiteral("Find"), 6165, 1980);
 
-    m_label1 = new QLabel(QStringLiteral("Fi&nd What :"), this);
-    m_text1 = new QLineEdit(this);
-    m_findNext = new QPushButton(QStringLiteral("&Find Next"), this);
-    m_check1 = new QCheckBox(QStringLiteral("Match &Case"), this);
-    m_cancel = new QPushButton(QStringLiteral("C&ancel"), this);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_findNext->setObjectName(QStringLiteral("Find_Next"));
-    m_check1->setObjectName(QStringLiteral("Check1"));
-    m_cancel->setObjectName(QStringLiteral("Cancel"));
-    placeInTwips(*m_label1, 300, 375, 850, 200);
-    placeInTwips(*m_text1, 1500, 300, 3000, 350);
-    placeInTwips(*m_findNext, 4800, 300, 1000, 350);
-    placeInTwips(*m_check1, 300, 1300, 1215, 300);
-    placeInTwips(*m_cancel, 4800, 1250, 1000, 350);
-    m_label1->setBuddy(m_text1);
+    FormControls controls(*this);
+    controls.add<QLabel>(u"Label1"_s, u"Fi&nd What :"_s, { 300, 375, 850, 200 }, 0);
+    m_text1 = controls.add<QLineEdit>(u"Text1"_s, {}, { 1500, 300, 3000, 350 }, 1);
+    m_findNext
+        = controls.add<QPushButton>(u"Find_Next"_s, u"&Find Next"_s, { 4800, 300, 1000, 350 }, 2);
+    m_check1 = controls.add<QCheckBox>(u"Check1"_s, u"Match &Case"_s, { 300, 1300, 1215, 300 }, 3);
+    m_cancel = controls.add<QPushButton>(u"Cancel"_s, u"C&ancel"_s, { 4800, 1250, 1000, 350 }, 4);
+    controls.finish();
     m_text1->setMaxLength(127);
     // A focused button takes Enter; the dialog itself has no default button.
     m_findNext->setAutoDefault(true);
     m_cancel->setAutoDefault(true);
-    setTabOrder(m_text1, m_findNext);
-    setTabOrder(m_findNext, m_check1);
-    setTabOrder(m_check1, m_cancel);
-    m_text1->setFocus();
+    setCancelButton(*this, *m_cancel);
 
     m_text1->installEventFilter(this);
     m_check1->installEventFilter(this);
@@ -61,14 +55,7 @@ FindDialog::FindDialog(SearchCommands& search, FindState& state)
 
 void FindDialog::Form_Load()
 {
-    const Quillet& window = m_search.window();
-    const float left = static_cast<float>(window.leftTwips())
-        + static_cast<float>(window.widthTwips()) - 6800.0F;
-    const auto height = static_cast<float>(window.heightTwips());
-    std::optional<double> top;
-    if (height > 2400.0F)
-        top = static_cast<float>(window.topTwips()) + height / 2.0F - 1200.0F;
-    moveDialogInTwips(*this, left, top);
+    placeBesideMainWindow(*this, m_search.window(), 6800.0F, 2400.0F);
     m_findNext->setEnabled(false);
 }
 
@@ -110,15 +97,6 @@ bool FindDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void FindDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_cancel->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quillet

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -30,7 +29,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();
@@ -40,7 +38,6 @@ private:
 
     SearchCommands& m_search;
     FindState& m_state;
-    QLabel* m_label1 = nullptr;
     QLineEdit* m_text1 = nullptr;
     QPushButton* m_findNext = nullptr;
     QCheckBox* m_check1 = nullptr;

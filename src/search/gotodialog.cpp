@@ -1,11 +1,15 @@
 #include "gotodialog.h"
 
 #include "dialogkeys.h"
+#include "linenumberkeys.h"
 #include "linescan.h"
+#include "platform/forms/cancelbutton.h"
 #include "platform/forms/fixeddialog.h"
+#include "platform/forms/formcontrols.h"
 #include "searchcommands.h"
 #include "searchtext.h"
 
+#include "mainwindow/dialogplacement.h"
 #include "mainwindow/quillet.h"
 #include "platform/desktop/services.h"
 #include "platform/textview/textbox.h"
@@ -17,6 +21,8 @@
 #include <QTimer>
 
 namespace quillet {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 const QString GoToTitle = QStringLiteral("Go To Line");
@@ -31,25 +37,18 @@ GoToDialog::GoToDialog(SearchCommands& search)
     m_timer1 = new QTimer(this);
     m_timer1->setSingleShot(true);
     m_timer1->setInterval(0);
-    m_label1 = new QLabel(QStringLiteral("&Line Number :"), this);
-    m_text1 = new QLineEdit(QStringLiteral("1"), this);
-    m_goTo = new QPushButton(QStringLiteral("&Go To"), this);
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_goTo->setObjectName(QStringLiteral("Go_To"));
-    m_cancel->setObjectName(QStringLiteral("Cancel"));
-    placeInTwips(*m_label1, 300, 300, 990, 300);
-    placeInTwips(*m_text1, 300, 700, 2200, 350);
-    placeInTwips(*m_goTo, 300, 1300, 1000, 350);
-    placeInTwips(*m_cancel, 1500, 1300, 1000, 350);
-    m_label1->setBuddy(m_text1);
+
+    FormControls controls(*this);
+    controls.add<QLabel>(u"Label1"_s, u"&Line Number :"_s, { 300, 300, 990, 300 }, 0);
+    m_text1 = controls.add<QLineEdit>(u"Text1"_s, u"1"_s, { 300, 700, 2200, 350 }, 1);
+    m_goTo = controls.add<QPushButton>(u"Go_To"_s, u"&Go To"_s, { 300, 1300, 1000, 350 }, 2);
+    m_cancel = controls.add<QPushButton>(u"Cancel"_s, u"&Cancel"_s, { 1500, 1300, 1000, 350 }, 3);
+    controls.finish();
     m_text1->setMaxLength(9);
     // A focused button takes Enter; the dialog itself has no default button.
     m_goTo->setAutoDefault(true);
     m_cancel->setAutoDefault(true);
-    setTabOrder(m_text1, m_goTo);
-    setTabOrder(m_goTo, m_cancel);
-    m_text1->setFocus();
+    setCancelButton(*this, *m_cancel);
 
     m_text1->installEventFilter(this);
     connect(m_text1, &QLineEdit::textChanged, this, &GoToDialog::Text1_Change);
@@ -62,14 +61,7 @@ GoToDialog::GoToDialog(SearchCommands& search)
 
 void GoToDialog::Form_Load()
 {
-    const Quillet& window = m_search.window();
-    const float left = static_cast<float>(window.leftTwips())
-        + static_cast<float>(window.widthTwips()) - 3400.0F;
-    const auto height = static_cast<float>(window.heightTwips());
-    std::optional<double> top;
-    if (height > 2400.0F)
-        top = static_cast<float>(window.topTwips()) + height / 2.0F - 1200.0F;
-    moveDialogInTwips(*this, left, top);
+    placeBesideMainWindow(*this, m_search.window(), 3400.0F, 2400.0F);
 }
 
 void GoToDialog::Text1_Change()
@@ -119,31 +111,15 @@ void GoToDialog::Timer1_Timer()
 
 bool GoToDialog::Text1_KeyPress(const QKeyEvent& key)
 {
-    // Navigation, editing and clipboard keys type no character; only typed characters are
-    // filtered, so a pasted text can still bring anything (the number is read leniently). An
-    // Alt key that reaches the box is no access key and types nothing, not even a digit.
-    if (key.text().isEmpty() || key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+    switch (lineNumberKey(key.key(), key.modifiers(), key.text())) {
+    case LineNumberKey::Passes:
         return false;
-    const bool altKey = key.modifiers() & Qt::AltModifier;
-    switch (key.key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case LineNumberKey::GoesToLine:
         Go_To_Click();
         return false;
-    default:
+    case LineNumberKey::Refused:
         break;
     }
-    const QString typed = key.text();
-    const bool digits = std::all_of(typed.cbegin(), typed.cend(),
-        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-    if (digits && !altKey)
-        return false;
     m_search.window().services().beep();
     return true;
 }
@@ -158,15 +134,6 @@ bool GoToDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void GoToDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_cancel->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quillet

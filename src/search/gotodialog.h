@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -24,7 +23,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();
@@ -37,7 +35,6 @@ private:
 
     SearchCommands& m_search;
     QTimer* m_timer1 = nullptr;
-    QLabel* m_label1 = nullptr;
     QLineEdit* m_text1 = nullptr;
     QPushButton* m_goTo = nullptr;
     QPushButton* m_cancel = nullptr;

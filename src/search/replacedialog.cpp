@@ -2,19 +2,21 @@
 
 #include "dialogkeys.h"
 #include "finddialog.h"
+#include "platform/forms/cancelbutton.h"
 #include "platform/forms/fixeddialog.h"
+#include "platform/forms/formcontrols.h"
 #include "replaceall.h"
 #include "replacestep.h"
 #include "searchcommands.h"
 #include "textboxdocument.h"
 
+#include "mainwindow/dialogplacement.h"
 #include "mainwindow/quillet.h"
 #include "platform/desktop/services.h"
 #include "platform/files/memoryroom.h"
 #include "platform/textview/textbox.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,50 +24,32 @@
 
 namespace quillet {
 
+using namespace Qt::StringLiterals;
+
 ReplaceDialog::ReplaceDialog(SearchCommands& search)
     : m_search(search)
 {
     setUpFixedDialog(*this, QStringLiteral("Replace"), 6165, 2430);
 
-    m_label1 = new QLabel(QStringLiteral("Fi&nd What :"), this);
-    m_text1 = new QLineEdit(this);
-    m_label2 = new QLabel(QStringLiteral("Re&place With :"), this);
-    m_text2 = new QLineEdit(this);
-    m_check1 = new QCheckBox(QStringLiteral("Match &Case"), this);
-    m_findNext = new QPushButton(QStringLiteral("&Find Next"), this);
-    m_replace = new QPushButton(QStringLiteral("&Replace"), this);
-    m_replaceAll = new QPushButton(QStringLiteral("Replace &All"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cance&l"), this);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text2->setObjectName(QStringLiteral("Text2"));
-    m_check1->setObjectName(QStringLiteral("Check1"));
-    m_findNext->setObjectName(QStringLiteral("Find_Next"));
-    m_replace->setObjectName(QStringLiteral("Replace"));
-    m_replaceAll->setObjectName(QStringLiteral("Replace_All"));
-    m_cancel->setObjectName(QStringLiteral("Cancel"));
-    placeInTwips(*m_label1, 300, 375, 825, 195);
-    placeInTwips(*m_text1, 1500, 300, 3000, 350);
-    placeInTwips(*m_label2, 300, 875, 1065, 195);
-    placeInTwips(*m_text2, 1500, 800, 3000, 350);
-    placeInTwips(*m_check1, 300, 1800, 1215, 350);
-    placeInTwips(*m_findNext, 4800, 300, 1000, 350);
-    placeInTwips(*m_replace, 4800, 800, 1000, 350);
-    placeInTwips(*m_replaceAll, 4800, 1300, 1000, 350);
-    placeInTwips(*m_cancel, 4800, 1800, 1000, 350);
-    m_label1->setBuddy(m_text1);
-    m_label2->setBuddy(m_text2);
+    FormControls controls(*this);
+    controls.add<QLabel>(u"Label1"_s, u"Fi&nd What :"_s, { 300, 375, 825, 195 }, 0);
+    m_text1 = controls.add<QLineEdit>(u"Text1"_s, {}, { 1500, 300, 3000, 350 }, 1);
+    controls.add<QLabel>(u"Label2"_s, u"Re&place With :"_s, { 300, 875, 1065, 195 }, 2);
+    m_text2 = controls.add<QLineEdit>(u"Text2"_s, {}, { 1500, 800, 3000, 350 }, 3);
+    m_check1 = controls.add<QCheckBox>(u"Check1"_s, u"Match &Case"_s, { 300, 1800, 1215, 350 }, 4);
+    m_findNext
+        = controls.add<QPushButton>(u"Find_Next"_s, u"&Find Next"_s, { 4800, 300, 1000, 350 }, 5);
+    m_replace = controls.add<QPushButton>(u"Replace"_s, u"&Replace"_s, { 4800, 800, 1000, 350 }, 6);
+    m_replaceAll = controls.add<QPushButton>(
+        u"Replace_All"_s, u"Replace &All"_s, { 4800, 1300, 1000, 350 }, 7);
+    m_cancel = controls.add<QPushButton>(u"Cancel"_s, u"Cance&l"_s, { 4800, 1800, 1000, 350 }, 8);
+    controls.finish();
     m_text1->setMaxLength(127);
     m_text2->setMaxLength(127);
     // A focused button takes Enter; the dialog itself has no default button.
     for (QPushButton* button : { m_findNext, m_replace, m_replaceAll, m_cancel })
         button->setAutoDefault(true);
-    setTabOrder(m_text1, m_text2);
-    setTabOrder(m_text2, m_check1);
-    setTabOrder(m_check1, m_findNext);
-    setTabOrder(m_findNext, m_replace);
-    setTabOrder(m_replace, m_replaceAll);
-    setTabOrder(m_replaceAll, m_cancel);
-    m_text1->setFocus();
+    setCancelButton(*this, *m_cancel);
 
     m_text1->installEventFilter(this);
     m_text2->installEventFilter(this);
@@ -82,14 +66,7 @@ ReplaceDialog::ReplaceDialog(SearchCommands& search)
 
 void ReplaceDialog::Form_Load()
 {
-    const Quillet& window = m_search.window();
-    const float left = static_cast<float>(window.leftTwips())
-        + static_cast<float>(window.widthTwips()) - 6800.0F;
-    const auto height = static_cast<float>(window.heightTwips());
-    std::optional<double> top;
-    if (height > 2850.0F)
-        top = static_cast<float>(window.topTwips()) + height / 2.0F - 1425.0F;
-    moveDialogInTwips(*this, left, top);
+    placeBesideMainWindow(*this, m_search.window(), 6800.0F, 2850.0F);
     m_findNext->setEnabled(false);
     m_replace->setEnabled(false);
     m_replaceAll->setEnabled(false);
@@ -175,15 +152,6 @@ bool ReplaceDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ReplaceDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_cancel->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quillet

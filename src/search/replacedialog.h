@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -29,7 +28,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();
@@ -43,9 +41,7 @@ private:
     bool documentFitsReplace();
 
     SearchCommands& m_search;
-    QLabel* m_label1 = nullptr;
     QLineEdit* m_text1 = nullptr;
-    QLabel* m_label2 = nullptr;
     QLineEdit* m_text2 = nullptr;
     QCheckBox* m_check1 = nullptr;
     QPushButton* m_findNext = nullptr;

@@ -1,6 +1,7 @@
 #include "customizedialog.h"
 
 #include "platform/forms/fixeddialog.h"
+#include "platform/forms/formcontrols.h"
 #include "platform/forms/screenfit.h"
 #include "platform/statusbar/statusbarcontrol.h"
 
@@ -11,6 +12,8 @@
 #include <QRadioButton>
 
 namespace quillet {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -46,46 +49,29 @@ CustomizeDialog::CustomizeDialog(StatusBarControl& statusBar)
 
 void CustomizeDialog::buildControls()
 {
-    m_close = new QPushButton(QStringLiteral("C&lose"), this);
-    m_close->setObjectName(QStringLiteral("Close"));
-    m_close->setFont(boldFont(QStringLiteral("Arial"), 9.75));
-    placeInTwips(*m_close, 2150, 4900, 1200, 400);
+    FormControls controls(*this);
+    m_close = controls.add<QPushButton>(u"Close"_s, u"C&lose"_s, { 2150, 4900, 1200, 400 }, 0);
+    m_frame1 = controls.add<QGroupBox>(
+        u"Frame1"_s, u"Show/Hide Contents"_s, { 500, 500, 4500, 4000 }, 1);
+    const QString captions[BoxCount] = { u"&Num Lock"_s, u"C&aps Lock"_s, u"S&croll Lock"_s,
+        u"&Time"_s, u"&Date"_s, u"N&o. of Characters"_s };
+    for (int index = 0; index < BoxCount; ++index)
+        m_check1[static_cast<std::size_t>(index)]
+            = controls.add<QCheckBox>(u"Check1_%1"_s.arg(index), captions[index],
+                { 300, 500 + 500 * index, 2000, 495 }, 2 + index, m_frame1);
+    m_option1 = controls.add<QRadioButton>(
+        u"Option1"_s, u"&Show All"_s, { 3000, 500, 1215, 495 }, 8, m_frame1);
+    m_option2 = controls.add<QRadioButton>(
+        u"Option2"_s, u"&Hide All"_s, { 3000, 1000, 1215, 495 }, 9, m_frame1);
+    controls.finish();
+
     m_close->setDefault(true);
-
-    m_frame1 = new QGroupBox(QStringLiteral("Show/Hide Contents"), this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_close->setFont(boldFont(QStringLiteral("Arial"), 9.75));
     m_frame1->setFont(boldFont(QStringLiteral("Arial"), 8.25));
-    placeInTwips(*m_frame1, 500, 500, 4500, 4000);
-
-    const QString captions[BoxCount] = { QStringLiteral("&Num Lock"), QStringLiteral("C&aps Lock"),
-        QStringLiteral("S&croll Lock"), QStringLiteral("&Time"), QStringLiteral("&Date"),
-        QStringLiteral("N&o. of Characters") };
-    for (int index = 0; index < BoxCount; ++index) {
-        auto* box = new QCheckBox(captions[index], m_frame1);
-        box->setObjectName(QStringLiteral("Check1_%1").arg(index));
+    for (QCheckBox* box : m_check1)
         box->setFont(boldFont(QStringLiteral("Arial"), 9));
-        placeInTwips(*box, 300, 500 + 500 * index, 2000, 495);
-        m_check1[static_cast<std::size_t>(index)] = box;
-    }
-
-    m_option1 = new QRadioButton(QStringLiteral("&Show All"), m_frame1);
-    m_option1->setObjectName(QStringLiteral("Option1"));
     m_option1->setFont(boldFont(QStringLiteral("Arial"), 9));
-    placeInTwips(*m_option1, 3000, 500, 1215, 495);
-    m_option2 = new QRadioButton(QStringLiteral("&Hide All"), m_frame1);
-    m_option2->setObjectName(QStringLiteral("Option2"));
     m_option2->setFont(boldFont(QStringLiteral("Arial"), 9));
-    placeInTwips(*m_option2, 3000, 1000, 1215, 495);
-
-    // The frame takes no focus: the tab order runs from Close through the boxes to the options.
-    QWidget* previous = m_close;
-    for (QCheckBox* box : m_check1) {
-        setTabOrder(previous, box);
-        previous = box;
-    }
-    setTabOrder(previous, m_option1);
-    setTabOrder(m_option1, m_option2);
-    m_close->setFocus();
 }
 
 void CustomizeDialog::setSelected(QRadioButton& option, bool selected)

@@ -36,8 +36,7 @@ e2e_wait_for_bytes "$document" "$expected"
 e2e_expect_bytes "$document" "$expected"
 
 # The size box: "1", Alt+Q, Alt+Z, "6" is size 16, which File > Exit stores.
-e2e_key alt+o
-sleep 0.3
+e2e_open_menu alt+o
 e2e_key f
 e2e_wait_window "Font"
 font=$E2E_WINDOW
@@ -50,8 +49,7 @@ e2e_key Return
 e2e_wait_no_window "Font"
 e2e_has_window "Font Size" && e2e_fail "the Alt keys typed into the size box"
 e2e_focus "$main"
-e2e_key alt+f
-sleep 0.3
+e2e_open_menu alt+f
 e2e_key x
 e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"

@@ -83,11 +83,16 @@ e2e_key shift+Home
 stuckdel=$(seconds keys_then_save Delete)
 e2e_expect_bytes "$target" '\r\n'
 e2e_has_window "Error" && e2e_fail "an owner that did not answer was reported as an error"
-# Answering again, it is asked again (a little later: an owner that was silent is left alone briefly).
+# Answering again, it is asked again once its rest is over: an owner that was silent is left alone
+# briefly, and Ctrl+V pastes nothing until then.
 kill -CONT "$OWNER"
-sleep 2.5
-keys_then_save ctrl+v
-e2e_expect_bytes "$target" 'from another program\r\n'
+tries=0
+until cmp -s "$target" <(printf 'from another program\r\n'); do
+    [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "the owner that answers again was never asked"
+    [ "$tries" -gt 0 ] && sleep 0.1
+    keys_then_save ctrl+v
+    tries=$((tries + 1))
+done
 kill "$OWNER" 2>/dev/null
 e2e_log "three Ctrl+V and a save with a stopped owner: ${stuck}s; Del and a save: ${stuckdel}s"
 
@@ -100,8 +105,9 @@ own clipboard "$E2E_WORK/large.txt"
 largeclip=$(seconds keys_then_save shift+Left Delete shift+Left Delete shift+Left Delete shift+Left Delete)
 menuempty=""
 menularge=$(seconds keys_then_save alt+e Escape Escape alt+e Escape Escape)
+# The server gives up the selection as its owner's connection closes.
 kill "$OWNER" 2>/dev/null
-sleep 0.3
+wait "$OWNER" 2>/dev/null
 menuempty=$(seconds keys_then_save alt+e Escape Escape alt+e Escape Escape)
 e2e_log "four Shift+Left Del and a save: ${emptyclip}s with an empty clipboard, ${largeclip}s with 100 MB"
 e2e_log "the Edit menu opened twice and a save: ${menuempty}s with an empty clipboard, ${menularge}s with 100 MB"

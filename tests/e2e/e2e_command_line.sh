@@ -61,8 +61,7 @@ e2e_focus "$E2E_WINDOW"
 e2e_key ctrl+End Return
 e2e_type "three"
 e2e_key ctrl+s
-e2e_key alt+f
-sleep 0.3
+e2e_open_menu alt+f
 e2e_key x
 e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
@@ -81,8 +80,7 @@ e2e_focus "$E2E_WINDOW"
 e2e_key ctrl+End
 e2e_type " edited"
 e2e_key ctrl+s
-e2e_key alt+f
-sleep 0.3
+e2e_open_menu alt+f
 e2e_key x
 e2e_wait_exit
 e2e_expect_bytes "$E2E_FILES/real/notes.txt" 'beside the target edited\n'
@@ -97,8 +95,7 @@ e2e_focus "$E2E_WINDOW"
 e2e_key ctrl+End
 e2e_type " kept"
 e2e_key ctrl+s
-e2e_key alt+f
-sleep 0.3
+e2e_open_menu alt+f
 e2e_key x
 e2e_wait_exit
 e2e_expect_bytes "$E2E_FILES/$odd" 'latin name kept\n'

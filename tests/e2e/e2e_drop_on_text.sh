@@ -25,8 +25,8 @@ e2e_wait_window "Orv Quillet - $E2E_FILES/second.txt"
 # Dragged text goes into the text; the file keeps its CR LF when saved.
 drag_to $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) --text dropped words
 e2e_focus "$main"
-e2e_key ctrl+s alt+f
-sleep 0.3
+e2e_key ctrl+s
+e2e_open_menu alt+f
 e2e_key x
 e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"

@@ -17,12 +17,10 @@ e2e_start
 e2e_wait_window "Orv Quillet - New Text Document"
 e2e_focus "$E2E_WINDOW"
 # View > Status Bar, then File > Exit, through the menus' access keys.
-e2e_key alt+v
-sleep 0.3
+e2e_open_menu alt+v
 e2e_key s
-sleep 0.3
-e2e_key alt+f
-sleep 0.3
+e2e_wait_menu_closed
+e2e_open_menu alt+f
 e2e_key x
 e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"

@@ -40,8 +40,7 @@ start_as()
 # File > Exit, which must end the program with no message.
 exit_program()
 {
-    e2e_key alt+f
-    sleep 0.3
+    e2e_open_menu alt+f
     e2e_key x
     e2e_wait_exit
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the program ended with status $E2E_STATUS"
@@ -52,8 +51,7 @@ first_settings="$first_home/.config/orv-quillet/AppFiles"
 start_as nobody "$first_home"
 main=$E2E_WINDOW
 # Format > Font..., Underline, OK.
-e2e_key alt+o
-sleep 0.3
+e2e_open_menu alt+o
 e2e_key f
 e2e_wait_window "Font"
 e2e_focus "$E2E_WINDOW"

@@ -75,7 +75,7 @@ e2e_cleanup()
 e2e_setup()
 {
     local program=$1 defaults=$2
-    for tool in Xvfb xdotool; do
+    for tool in Xvfb xdotool xprop; do
         command -v "$tool" >/dev/null || { e2e_log "skipped: $tool is not installed"; exit 77; }
     done
     [ -x "$program" ] || { e2e_log "no program at $program"; exit 1; }
@@ -196,6 +196,41 @@ e2e_wait_no_window()
 e2e_has_window()
 {
     [ -n "$(xdotool search --onlyvisible --name "$(e2e_title_pattern "$1")" 2>/dev/null)" ]
+}
+
+# e2e_menu_open: true when one of the program's drop-down menus is on the screen right now.
+e2e_menu_open()
+{
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU &&
+            return 0
+    done
+    return 1
+}
+
+# e2e_open_menu KEY: presses a menu's access key (alt+f) and waits until its menu is on the screen,
+# so that the next key goes to the menu.
+e2e_open_menu()
+{
+    local tries=0
+    e2e_key "$1"
+    until e2e_menu_open; do
+        [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "no menu opened for $1"
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+# e2e_wait_menu_closed: waits until no menu of the program is on the screen.
+e2e_wait_menu_closed()
+{
+    local tries=0
+    while e2e_menu_open; do
+        [ "$tries" -ge $((E2E_TIMEOUT * 10)) ] && e2e_fail "a menu stayed open"
+        sleep 0.1
+        tries=$((tries + 1))
+    done
 }
 
 # e2e_focus WINDOW: gives the window the keyboard. With no window manager nobody else does.

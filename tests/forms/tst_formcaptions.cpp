@@ -62,6 +62,8 @@ class FormCaptionsTest : public QObject
 private slots:
     void everyCaptionShowsWhole_data();
     void everyCaptionShowsWhole();
+    void labelAccessKeyMovesTheFocusToTheNextControlInTabOrder_data();
+    void labelAccessKeyMovesTheFocusToTheNextControlInTabOrder();
 };
 
 void FormCaptionsTest::everyCaptionShowsWhole_data()
@@ -126,6 +128,54 @@ void FormCaptionsTest::everyCaptionShowsWhole()
                 qPrintable(where));
     }
     QVERIFY(captions > 0);
+}
+
+void FormCaptionsTest::labelAccessKeyMovesTheFocusToTheNextControlInTabOrder_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Find: Fi&nd What") << "Find" << int(Qt::Key_N) << "Text1";
+    QTest::newRow("Replace: Fi&nd What") << "Replace" << int(Qt::Key_N) << "Text1";
+    QTest::newRow("Replace: Re&place With") << "Replace" << int(Qt::Key_P) << "Text2";
+    QTest::newRow("Go To: &Line Number") << "Go To Line" << int(Qt::Key_L) << "Text1";
+    QTest::newRow("Font: &Font") << "Font" << int(Qt::Key_F) << "Text1";
+    QTest::newRow("Font: F&ont Style") << "Font" << int(Qt::Key_O) << "Text2";
+    // The size list comes before the size box in the tab order.
+    QTest::newRow("Font: &Size") << "Font" << int(Qt::Key_S) << "List3";
+}
+
+void FormCaptionsTest::labelAccessKeyMovesTheFocusToTheNextControlInTabOrder()
+{
+    QFETCH(QString, form);
+    QFETCH(int, key);
+    QFETCH(QString, control);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Program& program = fixture.program();
+    const QHash<QString, LoadableForm*> forms {
+        { QStringLiteral("Find"), &program.search().findForm() },
+        { QStringLiteral("Replace"), &program.search().replaceForm() },
+        { QStringLiteral("Go To Line"), &program.search().goToForm() },
+        { QStringLiteral("Font"), &program.font().dialog() },
+    };
+    forms.value(form)->show();
+    QWidget* shown = nullptr;
+    for (QWidget* candidate : QApplication::topLevelWidgets()) {
+        if (candidate->isVisible() && candidate->windowTitle() == form)
+            shown = candidate;
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QWidget* target = shown->findChild<QWidget*>(control);
+    QVERIFY(target);
+    // Away from the control first, as a user would be.
+    if (QApplication::focusWidget() == target)
+        QTest::keyClick(target, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != target);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), target);
 }
 
 QTEST_MAIN(FormCaptionsTest)

@@ -17,16 +17,17 @@ using namespace quillet;
 
 namespace {
 
-void setTextFont(Quillet& window, const QString& face, int size, bool bold, bool italic,
-    bool strike, bool underline)
+enum FontEffect { Plain = 0, Bold = 1, Italic = 2, Strikethrough = 4, Underline = 8 };
+
+void setTextFont(Quillet& window, const QString& face, int size, int effects)
 {
     QFont font = window.Text1().font();
     font.setFamily(face);
     font.setPointSize(size);
-    font.setBold(bold);
-    font.setItalic(italic);
-    font.setStrikeOut(strike);
-    font.setUnderline(underline);
+    font.setBold(effects & Bold);
+    font.setItalic(effects & Italic);
+    font.setStrikeOut(effects & Strikethrough);
+    font.setUnderline(effects & Underline);
     window.Text1().setFont(font);
 }
 
@@ -105,7 +106,7 @@ void PrintingTest::printsTheDocumentInItsFontFromTheFirstPosition()
     Quillet& window = fixture.window();
     window.Text1().setText(QStringLiteral("alpha\r\nbeta"));
     window.state().Dirty = false;
-    setTextFont(window, QStringLiteral("Courier New"), 14, true, false, false, true);
+    setTextFont(window, QStringLiteral("Courier New"), 14, Bold | Underline);
     fixture.services.printAnswers.enqueue(3);
 
     QTest::keyClick(&window.Text1(), Qt::Key_P, Qt::ControlModifier);
@@ -244,7 +245,7 @@ void PrintingTest::printsEveryLineOnAsManyPagesAsNeeded()
         longWords << QStringLiteral("w%1").arg(number);
     lines.insert(5, longWords.join(u' '));
     fixture.window().Text1().setText(lines.join(QStringLiteral("\r\n")));
-    setTextFont(fixture.window(), QStringLiteral("Courier New"), 12, false, false, false, false);
+    setTextFont(fixture.window(), QStringLiteral("Courier New"), 12, Plain);
 
     const auto printTo = [&](const QString& name, int copies) {
         printer.device().setOutputFileName(output.filePath(name));

@@ -106,4 +106,19 @@ QString currentFolderName()
     return ::getcwd(folder, sizeof folder) ? fileNameFromNative(folder) : QString();
 }
 
+QByteArray nativeFolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray nativeNameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 } // namespace quillet

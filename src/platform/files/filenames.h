@@ -17,4 +17,8 @@ QByteArray nativeFileName(const QString& name);
 // The process's current folder, named as above; empty when it cannot be told.
 QString currentFolderName();
 
+// The folder part of a native path ("." for a bare name, "/" at the root) and its last part.
+QByteArray nativeFolderOf(const QByteArray& path);
+QByteArray nativeNameOf(const QByteArray& path);
+
 } // namespace quillet

@@ -1,13 +1,6 @@
-#include "platform/forms/conversions.h"
+#include "platform/forms/numbers.h"
 
-#include <QGuiApplication>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QWidget>
-
-#include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -159,18 +152,6 @@ template <typename Int> std::optional<Int> toInteger(double value)
     return static_cast<Int>(rounded);
 }
 
-double usableDpi(double logicalDpi)
-{
-    return std::isfinite(logicalDpi) && logicalDpi > 0 ? logicalDpi : 96.0;
-}
-
-double widgetDpi(const QWidget* widget)
-{
-    if (!widget)
-        return primaryScreenLogicalDpi();
-    return (widget->logicalDpiX() + widget->logicalDpiY()) / 2.0;
-}
-
 } // namespace
 
 double readLenientNumber(QStringView text)
@@ -212,101 +193,6 @@ std::optional<qint16> toInt16(double value)
 std::optional<qint32> toInt32(double value)
 {
     return toInteger<qint32>(value);
-}
-
-QString longTimeFormat(const QLocale& locale)
-{
-    // The zone with what only belongs to it: its brackets, a comma before it ("HH:mm:ss, t") and
-    // the blanks around it, so that "h:mm:ss AP t" becomes "h:mm:ss AP" and "t HH:mm:ss"
-    // "HH:mm:ss".
-    static const QRegularExpression zone(QStringLiteral(R"(\s*,?\s*[(\[]?t+[)\]]?\s*)"));
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString result;
-    qsizetype pos = 0;
-    while (pos < format.size()) {
-        if (format[pos] == u'\'') {
-            // Quoted literal text ("'kl'.") may hold a "t" of its own and stays as it is.
-            const qsizetype close = format.indexOf(u'\'', pos + 1);
-            const qsizetype end = close < 0 ? format.size() : close + 1;
-            result += format.sliced(pos, end - pos);
-            pos = end;
-        } else {
-            qsizetype end = format.indexOf(u'\'', pos);
-            if (end < 0)
-                end = format.size();
-            result += format.sliced(pos, end - pos).replace(zone, QStringLiteral(" "));
-            pos = end;
-        }
-    }
-    return result.trimmed();
-}
-
-QString longTimeText(const QTime& time)
-{
-    return longTimeText(time, QLocale::system());
-}
-
-QString longTimeText(const QTime& time, const QLocale& locale)
-{
-    return locale.toString(time, longTimeFormat(locale));
-}
-
-QString shortDateFormat(const QLocale& locale)
-{
-    return locale.dateFormat(QLocale::ShortFormat);
-}
-
-QString shortDateText(const QDate& date)
-{
-    return shortDateText(date, QLocale::system());
-}
-
-QString shortDateText(const QDate& date, const QLocale& locale)
-{
-    return locale.toString(date, shortDateFormat(locale));
-}
-
-int twipsToPixels(double twips, double logicalDpi)
-{
-    const double pixels = std::round(twips * usableDpi(logicalDpi) / 1440.0);
-    if (std::isnan(pixels))
-        return 0;
-    return static_cast<int>(
-        std::clamp(pixels, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-}
-
-double pixelsToTwips(int pixels, double logicalDpi)
-{
-    return pixels * 1440.0 / usableDpi(logicalDpi);
-}
-
-int twipsToPixels(double twips, const QWidget* widget)
-{
-    return twipsToPixels(twips, widgetDpi(widget));
-}
-
-double pixelsToTwips(int pixels, const QWidget* widget)
-{
-    return pixelsToTwips(pixels, widgetDpi(widget));
-}
-
-int twipsToPixels(double twips)
-{
-    return twipsToPixels(twips, primaryScreenLogicalDpi());
-}
-
-double pixelsToTwips(int pixels)
-{
-    return pixelsToTwips(pixels, primaryScreenLogicalDpi());
-}
-
-double primaryScreenLogicalDpi()
-{
-    // Without an application object there is no screen list to ask.
-    if (!qGuiApp)
-        return 96.0;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() : 96.0;
 }
 
 } // namespace quillet

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+namespace bench {
+
+// Each scenario's figures by name: milliseconds, megabytes or wake-ups a second.
+using Figures = std::map<QString, double>;
+
+constexpr qsizetype Megabyte = 1000 * 1000;
+// How often a short step is timed within one run, its median or best counting.
+constexpr int Repeats = 5;
+
+// The parent's clock reading when it started a child, so that the child can time its own launch.
+constexpr char LaunchedVariable[] = "QUILLET_BENCH_LAUNCHED";
+qint64 monotonicNanoseconds();
+
+// The document of a kind ("lines", "lf", "line", "tabline") and size that a scenario opens.
+QString documentFor(const QString& kind, qsizetype megabytes);
+// Writes `text` to `path` as UTF-8, as this desktop stores its files.
+void writeDocument(const QString& path, const QString& text);
+
+// Runs one scenario in this process, the child's side of the runner: who ("ours", "bare",
+// "floor", "search", "startup", "idle", or "look" for the text box's size and font), the
+// document's kind and size, and what more it needs. Prints one "name value" line per figure.
+int runScenario(const QStringList& arguments);
+
+} // namespace bench
