@@ -11,6 +11,7 @@
 #include "platform/files/linebreaks.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/form.h"
+#include "platform/text/bytetext.h"
 #include "platform/text/piecetext.h"
 #include "platform/textview/caretblinklimit.h"
 #include "platform/textview/lineindex.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -42,12 +44,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -466,6 +472,80 @@ Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& p
     return figures;
 }
 
+// A file far larger than any other scenario's, opened in the editor as a user would: open until
+// idle, the peak memory, a key and Ctrl+End with their repaint, and Save As. Lighter than the
+// other scenarios' round, which would take minutes a step at this size.
+Figures measureHugeEditor(const QString& path)
+{
+    Figures figures;
+    StartedEditor editor;
+    Quillet& window = editor.program->window();
+    editor.services.fileAnswers.enqueue(path);
+    figures["open"] = milliseconds([&] { window.menus().Open1->trigger(); });
+    figures["memory"] = peakMegabytes();
+    TextBox& text = window.Text1();
+    if (text.content().length() == 0)
+        qFatal("the large document did not open");
+    text.setFocus();
+    text.select(text.content().length() / 2, 0);
+    std::vector<double> keys;
+    for (int i = 0; i < 3; ++i)
+        keys.push_back(keyUntilPainted(text, Qt::Key_X));
+    figures["key"] = median(keys);
+    QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    figures["ctrlend"] = keyUntilPainted(text, Qt::Key_End, Qt::ControlModifier);
+    if (text.verticalScrollBar()->value() <= text.verticalScrollBar()->maximum() / 2)
+        qFatal("Ctrl+End did not scroll to the end");
+    editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
+    figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
+    figures["memory-end"] = peakMegabytes();
+    editor.expectNoMessage();
+    return figures;
+}
+
+// The text held as the file's bytes: the file read, then its chunks indexed on one thread and
+// on two, and a look-up at the end, as the first screen after Ctrl+End needs it.
+Figures measureByteIndex(const QString& path)
+{
+    Figures figures;
+    QElapsedTimer timer;
+    timer.start();
+    ReadResult file = readWholeFile(path);
+    if (!file.ok)
+        qFatal("cannot read the document: %s", qPrintable(file.error));
+    figures["read"] = double(timer.nsecsElapsed()) / 1e6;
+    for (const int threads : { 1, 2 }) {
+        timer.restart();
+        const ByteText text = ByteText::index(file.bytes, threads);
+        figures[QStringLiteral("index%1").arg(threads)] = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const QString lastLine = text.mid(text.lineStart(text.lineCount() - 50), 10000);
+        figures["lastlines"] = double(timer.nsecsElapsed()) / 1e6;
+        figures["lines"] = double(text.lineCount());
+        if (lastLine.isEmpty())
+            qFatal("the end of the text did not decode");
+    }
+    figures["memory"] = peakMegabytes();
+    file.bytes = QByteArray();
+
+    // The same file mapped instead of read: no copy into fresh memory, pages shared with the
+    // page cache.
+    QFile mapped(path);
+    if (!mapped.open(QIODevice::ReadOnly))
+        qFatal("cannot open the document");
+    timer.restart();
+    const uchar* data = mapped.map(0, mapped.size());
+    if (!data)
+        qFatal("cannot map the document");
+    const ByteText text = ByteText::index(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), mapped.size()), 2);
+    figures["mapindex2"] = double(timer.nsecsElapsed()) / 1e6;
+    if (text.length() == 0)
+        qFatal("the mapped document is empty");
+    return figures;
+}
+
 // Find, Replace All, Go To and Select All on the largest text each accepts.
 Figures measureSearch()
 {
@@ -667,6 +747,10 @@ int runChild(const QStringList& arguments)
         figures = measureBare(kind, megabytes, arguments.value(3), arguments.mid(4));
     else if (who == QStringLiteral("floor"))
         figures = measureFloor(arguments.value(3));
+    else if (who == QStringLiteral("huge"))
+        figures = measureHugeEditor(arguments.value(3));
+    else if (who == QStringLiteral("bytes"))
+        figures = measureByteIndex(arguments.value(3));
     else
         figures = measureEditor(kind, megabytes, arguments.value(3));
     QTextStream out(stdout);
@@ -719,6 +803,42 @@ QStringList boxLook()
     if (look.size() != 3)
         qFatal("the text box's size and font were not reported");
     return look;
+}
+
+// A file of `megabytes` made of one 10 MB block of lines over and over, written a block at a time:
+// the whole text as one string would take the parent three times the file's size.
+void writeRepeatedLines(const QString& path, qsizetype megabytes, bool lf)
+{
+    QString block = generateLines(10 * Megabyte);
+    if (lf)
+        block.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray bytes = block.toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the document");
+    for (qsizetype written = 0; written < megabytes * Megabyte; written += bytes.size()) {
+        if (file.write(bytes) != bytes.size())
+            qFatal("cannot write the document");
+    }
+}
+
+// The best of `runs` runs of a command, in milliseconds: `wc -l` reading and scanning the file is
+// the floor of anything that finds its lines, `cp` of anything that writes it out again.
+double bestCommandMilliseconds(const QString& program, const QStringList& arguments, int runs)
+{
+    double best = 0;
+    for (int run = 0; run < runs; ++run) {
+        QProcess command;
+        command.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        command.start(program, arguments);
+        if (!command.waitForFinished(-1) || command.exitCode() != 0)
+            qFatal("%s failed", qPrintable(program));
+        const double taken = double(timer.nsecsElapsed()) / 1e6;
+        best = run == 0 ? taken : std::min(best, taken);
+    }
+    return best;
 }
 
 struct Measured
@@ -784,10 +904,29 @@ void report(const QString& what, double value, const char* unit,
 const char* const Bare = "bare widget";
 const char* const Floor = "floor";
 
+// The text held as the file's bytes (not yet what Open uses): the file read and its chunks
+// indexed, against `wc -l`, which reads the same bytes and finds their line feeds.
+void reportByteIndex(const QString& size, const QString& path, double wc, double fileMegabytes)
+{
+    const Figures bytes = runInChild(QStringLiteral("bytes"), QString(), 0, { path });
+    const char* const Wc = "wc -l";
+    report(size + "bytes: read", bytes.at("read"), "ms", { { Wc, wc } });
+    report(size + "bytes: index, 1 thread", bytes.at("index1"), "ms", { { Wc, wc } });
+    report(size + "bytes: index, 2 threads", bytes.at("index2"), "ms", { { Wc, wc } });
+    report(size + "bytes: read and index, 2 threads", bytes.at("read") + bytes.at("index2"), "ms",
+        { { Wc, wc } });
+    report(
+        size + "bytes: mapped and indexed, 2 threads", bytes.at("mapindex2"), "ms", { { Wc, wc } });
+    report(size + "bytes: last 50 lines found and decoded", bytes.at("lastlines"), "ms");
+    report(
+        size + "bytes: peak memory", bytes.at("memory"), "MB", { { "the file", fileMegabytes } });
+}
+
 // The scenarios --only chooses from, in the order a full run takes them.
 const QStringList Scenarios { QStringLiteral("1mb"), QStringLiteral("10mb"), QStringLiteral("50mb"),
     QStringLiteral("lf"), QStringLiteral("search"), QStringLiteral("startup"),
-    QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("idle") };
+    QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("idle"),
+    QStringLiteral("bytes"), QStringLiteral("1gb") };
 
 // The floor's open and, beside it, the best time of each of its parts.
 void reportFloorParts(const QString& what, const Figures& floor)
@@ -796,6 +935,39 @@ void reportFloorParts(const QString& what, const Figures& floor)
         qPrintable(what), floor.at("open"), floor.at("read"), floor.at("decode"),
         floor.at("breaks"), floor.at("index"));
     std::fflush(stdout);
+}
+
+// The 1 GB file and the text held as its bytes, against `wc -l` and `cp` of the same file in the
+// same run. Each child runs once: the editor's open alone takes half a minute.
+void reportHuge(qsizetype megabytes)
+{
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+    writeRepeatedLines(path, megabytes, false);
+    const double fileMegabytes = double(QFileInfo(path).size()) / double(Megabyte);
+    // The first run brings the file into the page cache, as the editor will find it.
+    const double wc
+        = bestCommandMilliseconds(QStringLiteral("wc"), { QStringLiteral("-l"), path }, 3);
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.txt"));
+    const double cp = bestCommandMilliseconds(QStringLiteral("cp"), { path, copy }, 2);
+    QFile::remove(copy);
+    const char* const Wc = "wc -l";
+    const QString size = QStringLiteral("%1 GB lines: ").arg(double(megabytes) / 1000.0);
+    const Figures floor
+        = runInChild(QStringLiteral("floor"), QStringLiteral("lines"), megabytes, { path });
+    const Figures ours
+        = runInChild(QStringLiteral("huge"), QStringLiteral("lines"), megabytes, { path });
+    report(size + "open until idle", ours.at("open"), "ms",
+        { { Wc, wc }, { Floor, floor.at("open") } });
+    reportFloorParts(size + "the floor's open", floor);
+    report(size + "peak memory after open", ours.at("memory"), "MB",
+        { { "the file", fileMegabytes } });
+    report(size + "typed character, painted", ours.at("key"), "ms");
+    report(size + "Ctrl+End, painted", ours.at("ctrlend"), "ms");
+    report(size + "save", ours.at("save"), "ms", { { "cp", cp } });
+    report(size + "peak memory after save", ours.at("memory-end"), "MB",
+        { { "the file", fileMegabytes } });
+    reportByteIndex(size, path, wc, fileMegabytes);
 }
 
 void reportLines(qsizetype megabytes, const Measured& measured)
@@ -863,24 +1035,50 @@ int main(int argc, char* argv[])
     auto wanted = [&only](const char* scenario) {
         return only.isEmpty() || only.contains(QLatin1String(scenario));
     };
+    // Minutes of work and gigabytes of disk and memory: only when named.
+    auto asked = [&only](const char* scenario) { return only.contains(QLatin1String(scenario)); };
 
     const QStringList look = boxLook();
     const QList<qsizetype> sizes = quick ? QList<qsizetype> { 1 } : QList<qsizetype> { 1, 10, 50 };
     const int runs = quick ? 1 : 3;
+    // The open of each size with CR LF lines, for the LF rows to compare with.
+    std::map<qsizetype, double> crLfOpens;
     for (qsizetype megabytes : sizes) {
-        if (wanted(qPrintable(QStringLiteral("%1mb").arg(megabytes))))
-            reportLines(megabytes, bestOfRuns(runs, QStringLiteral("lines"), megabytes, look));
+        if (wanted(qPrintable(QStringLiteral("%1mb").arg(megabytes)))) {
+            const Measured measured = bestOfRuns(runs, QStringLiteral("lines"), megabytes, look);
+            crLfOpens[megabytes] = measured.ours.at("open");
+            reportLines(megabytes, measured);
+        }
     }
     if (wanted("lf")) {
         // A file with LF breaks, as this desktop writes them: its breaks become the document's on
         // open and go back to LF on save. The save's floor is writing the same text with CR LF.
-        const qsizetype megabytes = quick ? 1 : 10;
-        const auto [bare, floor, ours] = bestOfRuns(runs, QStringLiteral("lf"), megabytes, look);
-        const QString size = QStringLiteral("%1 MB LF lines: ").arg(megabytes);
-        report(size + "open", ours.at("open"), "ms",
-            { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
-        report(size + "save", ours.at("save"), "ms", { { "write only", ours.at("save-floor") } });
+        for (const qsizetype megabytes :
+            quick ? QList<qsizetype> { 1 } : QList<qsizetype> { 10, 50 }) {
+            const auto [bare, floor, ours]
+                = bestOfRuns(runs, QStringLiteral("lf"), megabytes, look);
+            const QString size = QStringLiteral("%1 MB LF lines: ").arg(megabytes);
+            report(size + "open", ours.at("open"), "ms",
+                { { Bare, bare.at("open") }, { Floor, floor.at("open") },
+                    { "CR LF lines", crLfOpens.count(megabytes) ? crLfOpens.at(megabytes) : 0 } });
+            report(size + "peak memory after open", ours.at("memory"), "MB",
+                { { Bare, bare.at("memory") }, { Floor, floor.at("memory") } });
+            report(
+                size + "save", ours.at("save"), "ms", { { "write only", ours.at("save-floor") } });
+        }
     }
+    if (!quick && wanted("bytes")) {
+        // The text held as the file's bytes on 200 MB of LF lines, quick enough for a full run.
+        const QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+        writeRepeatedLines(path, 200, true);
+        const double wc
+            = bestCommandMilliseconds(QStringLiteral("wc"), { QStringLiteral("-l"), path }, 3);
+        reportByteIndex(QStringLiteral("200 MB LF lines: "), path, wc,
+            double(QFileInfo(path).size()) / double(Megabyte));
+    }
+    if (!quick && asked("1gb"))
+        reportHuge(1000);
     if (wanted("search")) {
         const Figures search = runInChild(QStringLiteral("search"), QString(), 0);
         report("65,535 chars: find next to the end", search.at("find"), "ms",
