@@ -787,6 +787,18 @@ Figures runInChild(
     return figures;
 }
 
+// Each figure the best of `runs` runs of a child, run one after the other.
+Figures bestInChildren(int runs, const QString& who, const QString& kind, qsizetype megabytes,
+    const QStringList& more = {})
+{
+    Figures best;
+    for (int run = 0; run < runs; ++run) {
+        for (const auto& [name, value] : runInChild(who, kind, megabytes, more))
+            best[name] = run == 0 ? value : std::min(best[name], value);
+    }
+    return best;
+}
+
 // The size and font of the editor's text box as it starts: the bare widget takes the same, so
 // both paint the same area with the same glyphs.
 QStringList boxLook()
@@ -904,7 +916,7 @@ const char* const Floor = "floor";
 // indexed, against `wc -l`, which reads the same bytes and finds their line feeds.
 void reportByteIndex(const QString& size, const QString& path, double wc, double fileMegabytes)
 {
-    const Figures bytes = runInChild(QStringLiteral("bytes"), QString(), 0, { path });
+    const Figures bytes = bestInChildren(3, QStringLiteral("bytes"), QString(), 0, { path });
     const char* const Wc = "wc -l";
     report(size + "bytes: read", bytes.at("read"), "ms", { { Wc, wc } });
     report(size + "bytes: index, 1 thread", bytes.at("index1"), "ms", { { Wc, wc } });
@@ -934,7 +946,7 @@ void reportFloorParts(const QString& what, const Figures& floor)
 }
 
 // The 1 GB file and the text held as its bytes, against `wc -l` and `cp` of the same file in the
-// same run. Each child runs once: the editor's open alone takes half a minute.
+// same run, each the best of three runs.
 void reportHuge(qsizetype megabytes)
 {
     const QTemporaryDir folder;
@@ -945,14 +957,14 @@ void reportHuge(qsizetype megabytes)
     const double wc
         = bestCommandMilliseconds(QStringLiteral("wc"), { QStringLiteral("-l"), path }, 3);
     const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.txt"));
-    const double cp = bestCommandMilliseconds(QStringLiteral("cp"), { path, copy }, 2);
+    const double cp = bestCommandMilliseconds(QStringLiteral("cp"), { path, copy }, 3);
     QFile::remove(copy);
     const char* const Wc = "wc -l";
     const QString size = QStringLiteral("%1 GB lines: ").arg(double(megabytes) / 1000.0);
     const Figures floor
-        = runInChild(QStringLiteral("floor"), QStringLiteral("lines"), megabytes, { path });
+        = bestInChildren(3, QStringLiteral("floor"), QStringLiteral("lines"), megabytes, { path });
     const Figures ours
-        = runInChild(QStringLiteral("huge"), QStringLiteral("lines"), megabytes, { path });
+        = bestInChildren(3, QStringLiteral("huge"), QStringLiteral("lines"), megabytes, { path });
     report(size + "open until idle", ours.at("open"), "ms",
         { { Wc, wc }, { Floor, floor.at("open") } });
     reportFloorParts(size + "the floor's open", floor);
