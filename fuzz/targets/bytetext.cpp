@@ -47,7 +47,10 @@ bool splitsCharacter(const QString& model, LineBreaks breaks, qsizetype position
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput input(data, size);
-    const qint64 chunkBytes = 1 + input.byte() % 24;
+    // Mostly tiny chunks, for cuts everywhere; now and then chunks long enough to be walked a
+    // block at a time.
+    const std::uint8_t chunkChoice = input.byte();
+    const qint64 chunkBytes = chunkChoice < 192 ? 1 + chunkChoice % 24 : chunkChoice;
     const int threads = 1 + input.byte() % 3;
     const QByteArray bytes = fileBytesFrom(input, input.byte() % 2 == 0);
     if (ByteText::isUtf16(bytes)) {

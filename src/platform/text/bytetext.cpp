@@ -143,21 +143,65 @@ std::size_t ByteText::chunkAtUnit(qint64 position) const
     return std::size_t(after - m_unitStarts.begin()) - 1;
 }
 
+ByteText::Walk ByteText::walkFrom(std::size_t chunk) const
+{
+    return { m_byteStarts[chunk], m_unitStarts[chunk], m_breakStarts[chunk] };
+}
+
+template <typename Fits> void ByteText::skipBlocks(Walk& walk, qint64 end, Fits fits) const
+{
+    // Counting a block is a few operations a byte with no branch; stepping a character at a
+    // time costs several times that, so it is left for the last block.
+    constexpr int Block = 32;
+    const auto* data = reinterpret_cast<const unsigned char*>(m_bytes.constData());
+    const bool utf8 = m_encoding == TextEncoding::Utf8;
+    const int widened = m_breaks == LineBreaks::Lf ? '\n' : m_breaks == LineBreaks::Cr ? '\r' : -1;
+    while (walk.byte + Block <= end) {
+        const unsigned char* block = data + walk.byte;
+        int units = Block;
+        if (utf8) {
+            // A character's units count at its first byte; its other bytes count nothing.
+            units = 0;
+            for (int i = 0; i < Block; ++i)
+                units += ((block[i] & 0xC0) != 0x80) + (block[i] >= 0xF0);
+        }
+        int breaks = 0;
+        if (widened >= 0) {
+            for (int i = 0; i < Block; ++i)
+                breaks += block[i] == widened;
+            units += breaks;
+        } else {
+            breaks += block[0] == '\n' && walk.byte > 0 && data[walk.byte - 1] == '\r';
+            for (int i = 1; i < Block; ++i)
+                breaks += block[i] == '\n' && block[i - 1] == '\r';
+        }
+        if (!fits(walk.unit + units, walk.breaks + breaks))
+            break;
+        walk.byte += Block;
+        walk.unit += units;
+        walk.breaks += breaks;
+    }
+    // The rest of a character the last block cut, already counted.
+    while (utf8 && walk.byte < end && (data[walk.byte] & 0xC0) == 0x80)
+        ++walk.byte;
+}
+
 ByteText::Place ByteText::locate(qint64 position) const
 {
     if (position >= length())
         return { m_bytes.size(), 0 };
     const std::size_t chunk = chunkAtUnit(position);
-    qint64 byte = m_byteStarts[chunk];
-    qint64 unit = m_unitStarts[chunk];
+    Walk walk = walkFrom(chunk);
     if (m_oneUnitPerByte[chunk])
-        return { byte + position - unit, 0 };
+        return { walk.byte + position - walk.unit, 0 };
+    skipBlocks(walk, m_byteStarts[chunk + 1],
+        [position](qint64 units, qint64) { return units <= position; });
     for (;;) {
-        const Character character = characterAt(byte);
-        if (unit + character.units > position)
-            return { byte, position - unit };
-        unit += character.units;
-        byte += character.bytes;
+        const Character character = characterAt(walk.byte);
+        if (walk.unit + character.units > position)
+            return { walk.byte, position - walk.unit };
+        walk.unit += character.units;
+        walk.byte += character.bytes;
     }
 }
 
@@ -168,17 +212,18 @@ qint64 ByteText::lineOf(qint64 position) const
     if (position <= 0)
         return 0;
     const std::size_t chunk = chunkAtUnit(position);
-    qint64 line = m_breakStarts[chunk];
-    qint64 unit = m_unitStarts[chunk];
-    for (qint64 byte = m_byteStarts[chunk]; byte < m_byteStarts[chunk + 1];) {
-        const Character character = characterAt(byte);
-        unit += character.units;
-        if (unit > position)
+    Walk walk = walkFrom(chunk);
+    const qint64 end = m_byteStarts[chunk + 1];
+    skipBlocks(walk, end, [position](qint64 units, qint64) { return units <= position; });
+    while (walk.byte < end) {
+        const Character character = characterAt(walk.byte);
+        walk.unit += character.units;
+        if (walk.unit > position)
             break;
-        line += character.endsBreak;
-        byte += character.bytes;
+        walk.breaks += character.endsBreak;
+        walk.byte += character.bytes;
     }
-    return line;
+    return walk.breaks;
 }
 
 qint64 ByteText::lineStart(qint64 line) const
@@ -190,14 +235,15 @@ qint64 ByteText::lineStart(qint64 line) const
     const qint64 breakIndex = line - 1;
     const auto after = std::upper_bound(m_breakStarts.begin(), m_breakStarts.end(), breakIndex);
     const auto chunk = std::size_t(after - m_breakStarts.begin()) - 1;
-    qint64 seen = m_breakStarts[chunk];
-    qint64 unit = m_unitStarts[chunk];
-    for (qint64 byte = m_byteStarts[chunk];;) {
-        const Character character = characterAt(byte);
-        unit += character.units;
-        byte += character.bytes;
-        if (character.endsBreak && seen++ == breakIndex)
-            return unit;
+    Walk walk = walkFrom(chunk);
+    skipBlocks(walk, m_byteStarts[chunk + 1],
+        [breakIndex](qint64, qint64 breaks) { return breaks <= breakIndex; });
+    for (;;) {
+        const Character character = characterAt(walk.byte);
+        walk.unit += character.units;
+        walk.byte += character.bytes;
+        if (character.endsBreak && walk.breaks++ == breakIndex)
+            return walk.unit;
     }
 }
 

@@ -66,6 +66,18 @@ private:
         qint64 skip;
     };
 
+    // Where a walk through a chunk has got to: a byte, and the units and breaks before it.
+    struct Walk
+    {
+        qint64 byte;
+        qint64 unit;
+        qint64 breaks;
+    };
+    Walk walkFrom(std::size_t chunk) const;
+    // Moves `walk` on a block of bytes at a time, up to `end`, while `fits(units, breaks)` holds
+    // for the units and breaks after the block; then onto the start of the next character.
+    template <typename Fits> void skipBlocks(Walk& walk, qint64 end, Fits fits) const;
+
     Place locate(qint64 position) const;
     std::size_t chunkAtUnit(qint64 position) const;
     // The bytes and units of the character at `byte`, and whether a line break ends with it.
