@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -49,6 +50,34 @@ Figures runInChild(
             figures[QString::fromLatin1(parts[0])] = parts[1].toDouble();
     }
     return figures;
+}
+
+Figures bestInChildren(
+    int runs, const QString& who, const QString& kind, qsizetype megabytes, const QStringList& more)
+{
+    Figures best;
+    for (int run = 0; run < runs; ++run) {
+        for (const auto& [name, value] : runInChild(who, kind, megabytes, more))
+            best[name] = run == 0 ? value : std::min(best[name], value);
+    }
+    return best;
+}
+
+double bestCommandMilliseconds(const QString& program, const QStringList& arguments, int runs)
+{
+    double best = 0;
+    for (int run = 0; run < runs; ++run) {
+        QProcess command;
+        command.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        command.start(program, arguments);
+        if (!command.waitForFinished(-1) || command.exitCode() != 0)
+            qFatal("%s failed", qPrintable(program));
+        const double taken = double(timer.nsecsElapsed()) / 1e6;
+        best = run == 0 ? taken : std::min(best, taken);
+    }
+    return best;
 }
 
 QStringList boxLook()

@@ -9,6 +9,14 @@ namespace bench {
 Figures runInChild(
     const QString& who, const QString& kind, qsizetype megabytes, const QStringList& more = {});
 
+// Each figure the best of `runs` runs of a child, run one after the other.
+Figures bestInChildren(int runs, const QString& who, const QString& kind, qsizetype megabytes,
+    const QStringList& more = {});
+
+// The best of `runs` runs of a command, in milliseconds: `wc -l` reading and scanning a file is
+// the floor of anything that finds its lines, `cp` of anything that writes it out again.
+double bestCommandMilliseconds(const QString& program, const QStringList& arguments, int runs);
+
 // The size and font of the editor's text box as it starts: the bare widget takes the same, so
 // both paint the same area with the same glyphs.
 QStringList boxLook();

@@ -3,6 +3,10 @@
 #include "childrunner.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +43,8 @@ const char* const Floor = "floor";
 // The scenarios --only chooses from, in the order a full run takes them.
 const QStringList Scenarios { QStringLiteral("1mb"), QStringLiteral("10mb"), QStringLiteral("50mb"),
     QStringLiteral("lf"), QStringLiteral("search"), QStringLiteral("startup"),
-    QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("idle") };
+    QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("idle"),
+    QStringLiteral("bytes"), QStringLiteral("1gb") };
 
 // The floor's open and, beside it, the best time of each of its parts.
 void reportFloorParts(const QString& what, const Figures& floor)
@@ -48,6 +53,57 @@ void reportFloorParts(const QString& what, const Figures& floor)
         qPrintable(what), floor.at("open"), floor.at("read"), floor.at("decode"),
         floor.at("breaks"), floor.at("index"));
     std::fflush(stdout);
+}
+
+// The text held as the file's bytes (not yet what Open uses): the file read and its chunks
+// indexed, against `wc -l`, which reads the same bytes and finds their line feeds.
+void reportByteIndex(const QString& size, const QString& path, double wc, double fileMegabytes)
+{
+    const Figures bytes = bestInChildren(3, QStringLiteral("bytes"), QString(), 0, { path });
+    const char* const Wc = "wc -l";
+    report(size + "bytes: read", bytes.at("read"), "ms", { { Wc, wc } });
+    report(size + "bytes: index, 1 thread", bytes.at("index1"), "ms", { { Wc, wc } });
+    report(size + "bytes: index, 2 threads", bytes.at("index2"), "ms", { { Wc, wc } });
+    report(size + "bytes: read and index, 2 threads", bytes.at("read") + bytes.at("index2"), "ms",
+        { { Wc, wc } });
+    report(
+        size + "bytes: mapped and indexed, 2 threads", bytes.at("mapindex2"), "ms", { { Wc, wc } });
+    report(size + "bytes: last 50 lines found and decoded", bytes.at("lastlines"), "ms");
+    report(
+        size + "bytes: peak memory", bytes.at("memory"), "MB", { { "the file", fileMegabytes } });
+}
+
+// The 1 GB file and the text held as its bytes, against `wc -l` and `cp` of the same file in the
+// same run, each the best of three runs.
+void reportHuge(qsizetype megabytes)
+{
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+    writeRepeatedLines(path, megabytes, Breaks::CrLf);
+    const double fileMegabytes = double(QFileInfo(path).size()) / double(Megabyte);
+    // The first run brings the file into the page cache, as the editor will find it.
+    const double wc
+        = bestCommandMilliseconds(QStringLiteral("wc"), { QStringLiteral("-l"), path }, 3);
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.txt"));
+    const double cp = bestCommandMilliseconds(QStringLiteral("cp"), { path, copy }, 3);
+    QFile::remove(copy);
+    const char* const Wc = "wc -l";
+    const QString size = QStringLiteral("%1 GB lines: ").arg(double(megabytes) / 1000.0);
+    const Figures floor
+        = bestInChildren(3, QStringLiteral("floor"), QStringLiteral("lines"), megabytes, { path });
+    const Figures ours
+        = bestInChildren(3, QStringLiteral("huge"), QStringLiteral("lines"), megabytes, { path });
+    report(size + "open until idle", ours.at("open"), "ms",
+        { { Wc, wc }, { Floor, floor.at("open") } });
+    reportFloorParts(size + "the floor's open", floor);
+    report(size + "peak memory after open", ours.at("memory"), "MB",
+        { { "the file", fileMegabytes } });
+    report(size + "typed character, painted", ours.at("key"), "ms");
+    report(size + "Ctrl+End, painted", ours.at("ctrlend"), "ms");
+    report(size + "save", ours.at("save"), "ms", { { "cp", cp } });
+    report(size + "peak memory after save", ours.at("memory-end"), "MB",
+        { { "the file", fileMegabytes } });
+    reportByteIndex(size, path, wc, fileMegabytes);
 }
 
 void reportLines(qsizetype megabytes, const Measured& measured)
@@ -119,20 +175,46 @@ int main(int argc, char* argv[])
     const QStringList look = boxLook();
     const QList<qsizetype> sizes = quick ? QList<qsizetype> { 1 } : QList<qsizetype> { 1, 10, 50 };
     const int runs = quick ? 1 : 3;
+    // Minutes of work and gigabytes of disk and memory: only when named.
+    auto asked = [&only](const char* scenario) { return only.contains(QLatin1String(scenario)); };
+    // The open of each size with CR LF lines, for the LF rows to compare with.
+    std::map<qsizetype, double> crLfOpens;
     for (qsizetype megabytes : sizes) {
-        if (wanted(qPrintable(QStringLiteral("%1mb").arg(megabytes))))
-            reportLines(megabytes, bestOfRuns(runs, QStringLiteral("lines"), megabytes, look));
+        if (wanted(qPrintable(QStringLiteral("%1mb").arg(megabytes)))) {
+            const Measured measured = bestOfRuns(runs, QStringLiteral("lines"), megabytes, look);
+            crLfOpens[megabytes] = measured.ours.at("open");
+            reportLines(megabytes, measured);
+        }
     }
     if (wanted("lf")) {
         // A file with LF breaks, as this desktop writes them: its breaks become the document's on
         // open and go back to LF on save. The save's floor is writing the same text with CR LF.
-        const qsizetype megabytes = quick ? 1 : 10;
-        const auto [bare, floor, ours] = bestOfRuns(runs, QStringLiteral("lf"), megabytes, look);
-        const QString size = QStringLiteral("%1 MB LF lines: ").arg(megabytes);
-        report(size + "open", ours.at("open"), "ms",
-            { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
-        report(size + "save", ours.at("save"), "ms", { { "write only", ours.at("save-floor") } });
+        for (const qsizetype megabytes :
+            quick ? QList<qsizetype> { 1 } : QList<qsizetype> { 10, 50 }) {
+            const auto [bare, floor, ours]
+                = bestOfRuns(runs, QStringLiteral("lf"), megabytes, look);
+            const QString size = QStringLiteral("%1 MB LF lines: ").arg(megabytes);
+            report(size + "open", ours.at("open"), "ms",
+                { { Bare, bare.at("open") }, { Floor, floor.at("open") },
+                    { "CR LF lines", crLfOpens.count(megabytes) ? crLfOpens.at(megabytes) : 0 } });
+            report(size + "peak memory after open", ours.at("memory"), "MB",
+                { { Bare, bare.at("memory") }, { Floor, floor.at("memory") } });
+            report(
+                size + "save", ours.at("save"), "ms", { { "write only", ours.at("save-floor") } });
+        }
     }
+    if (!quick && wanted("bytes")) {
+        // The text held as the file's bytes on 200 MB of LF lines, quick enough for a full run.
+        const QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+        writeRepeatedLines(path, 200, Breaks::Lf);
+        const double wc
+            = bestCommandMilliseconds(QStringLiteral("wc"), { QStringLiteral("-l"), path }, 3);
+        reportByteIndex(QStringLiteral("200 MB LF lines: "), path, wc,
+            double(QFileInfo(path).size()) / double(Megabyte));
+    }
+    if (!quick && asked("1gb"))
+        reportHuge(1000);
     if (wanted("search")) {
         const Figures search = runInChild(QStringLiteral("search"), QString(), 0);
         report("65,535 chars: find next to the end", search.at("find"), "ms",

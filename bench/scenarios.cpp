@@ -13,6 +13,7 @@
 #include "platform/files/linebreaks.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/form.h"
+#include "platform/text/bytetext.h"
 #include "platform/text/piecetext.h"
 #include "platform/textview/caretblinklimit.h"
 #include "platform/textview/lineindex.h"
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -80,6 +82,21 @@ void writeDocument(const QString& path, const QString& text)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
         qFatal("cannot write the document");
+}
+
+void writeRepeatedLines(const QString& path, qsizetype megabytes, Breaks breaks)
+{
+    QString block = generateLines(10 * Megabyte);
+    if (breaks == Breaks::Lf)
+        block.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray bytes = block.toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the document");
+    for (qsizetype written = 0; written < megabytes * Megabyte; written += bytes.size()) {
+        if (file.write(bytes) != bytes.size())
+            qFatal("cannot write the document");
+    }
 }
 
 namespace {
@@ -464,6 +481,80 @@ Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& p
     return figures;
 }
 
+// A file far larger than any other scenario's, opened in the editor as a user would: open until
+// idle, the peak memory, a key and Ctrl+End with their repaint, and Save As. Lighter than the
+// other scenarios' round, which would take minutes a step at this size.
+Figures measureHugeEditor(const QString& path)
+{
+    Figures figures;
+    StartedEditor editor;
+    Quillet& window = editor.program->window();
+    editor.services.fileAnswers.enqueue(path);
+    figures["open"] = milliseconds([&] { window.menus().Open1->trigger(); });
+    figures["memory"] = peakMegabytes();
+    TextBox& text = window.Text1();
+    if (text.content().length() == 0)
+        qFatal("the large document did not open");
+    text.setFocus();
+    text.select(text.content().length() / 2, 0);
+    std::vector<double> keys;
+    for (int i = 0; i < 3; ++i)
+        keys.push_back(keyUntilPainted(text, Qt::Key_X));
+    figures["key"] = median(keys);
+    QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    figures["ctrlend"] = keyUntilPainted(text, Qt::Key_End, Qt::ControlModifier);
+    if (text.verticalScrollBar()->value() <= text.verticalScrollBar()->maximum() / 2)
+        qFatal("Ctrl+End did not scroll to the end");
+    editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
+    figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
+    figures["memory-end"] = peakMegabytes();
+    editor.expectNoMessage();
+    return figures;
+}
+
+// The text held as the file's bytes: the file read, then its chunks indexed on one thread and
+// on two, and a look-up at the end, as the first screen after Ctrl+End needs it.
+Figures measureByteIndex(const QString& path)
+{
+    Figures figures;
+    QElapsedTimer timer;
+    timer.start();
+    ReadResult file = readWholeFile(path);
+    if (!file.ok)
+        qFatal("cannot read the document: %s", qPrintable(file.error));
+    figures["read"] = double(timer.nsecsElapsed()) / 1e6;
+    for (const int threads : { 1, 2 }) {
+        timer.restart();
+        const ByteText text = ByteText::index(file.bytes, threads);
+        figures[QStringLiteral("index%1").arg(threads)] = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const QString lastLine = text.mid(text.lineStart(text.lineCount() - 50), 10000);
+        figures["lastlines"] = double(timer.nsecsElapsed()) / 1e6;
+        figures["lines"] = double(text.lineCount());
+        if (lastLine.isEmpty())
+            qFatal("the end of the text did not decode");
+    }
+    figures["memory"] = peakMegabytes();
+    file.bytes = QByteArray();
+
+    // The same file mapped instead of read: no copy into fresh memory, pages shared with the
+    // page cache.
+    QFile mapped(path);
+    if (!mapped.open(QIODevice::ReadOnly))
+        qFatal("cannot open the document");
+    timer.restart();
+    const uchar* data = mapped.map(0, mapped.size());
+    if (!data)
+        qFatal("cannot map the document");
+    const ByteText text = ByteText::index(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), mapped.size()), 2);
+    figures["mapindex2"] = double(timer.nsecsElapsed()) / 1e6;
+    if (text.length() == 0)
+        qFatal("the mapped document is empty");
+    return figures;
+}
+
 // Find, Replace All, Go To and Select All on the largest text each accepts.
 Figures measureSearch()
 {
@@ -670,6 +761,10 @@ int runScenario(const QStringList& arguments)
         figures = measureBare(kind, megabytes, arguments.value(3), arguments.mid(4));
     else if (who == QStringLiteral("floor"))
         figures = measureFloor(arguments.value(3));
+    else if (who == QStringLiteral("huge"))
+        figures = measureHugeEditor(arguments.value(3));
+    else if (who == QStringLiteral("bytes"))
+        figures = measureByteIndex(arguments.value(3));
     else
         figures = measureEditor(kind, megabytes, arguments.value(3));
     QTextStream out(stdout);

@@ -22,9 +22,14 @@ qint64 monotonicNanoseconds();
 QString documentFor(const QString& kind, qsizetype megabytes);
 // Writes `text` to `path` as UTF-8, as this desktop stores its files.
 void writeDocument(const QString& path, const QString& text);
+// Writes a file of `megabytes` made of one 10 MB block of lines over and over, a block at a time:
+// the whole text as one string would take the parent three times the file's size.
+enum class Breaks { CrLf, Lf };
+void writeRepeatedLines(const QString& path, qsizetype megabytes, Breaks breaks);
 
 // Runs one scenario in this process, the child's side of the runner: who ("ours", "bare",
-// "floor", "search", "startup", "idle", or "look" for the text box's size and font), the
+// "floor", "search", "startup", "idle", "huge" for the editor on a file of gigabytes, "bytes" for
+// the text held as the file's bytes, or "look" for the text box's size and font), the
 // document's kind and size, and what more it needs. Prints one "name value" line per figure.
 int runScenario(const QStringList& arguments);
 

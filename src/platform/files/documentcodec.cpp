@@ -241,10 +241,21 @@ DecodedDocument decodeDocument(QByteArrayView bytes)
     }
 
     QString text(size, Qt::Uninitialized);
-    QChar* out = text.data();
+    decodeWindows1252(bytes, text.data());
+    return { std::move(text), TextEncoding::Windows1252 };
+}
+
+bool isStrictUtf8(QByteArrayView bytes)
+{
+    return isValidUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+void decodeWindows1252(QByteArrayView bytes, QChar* out)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size; ++i)
         out[i] = QChar(windows1252ToUnicode[data[i]]);
-    return { std::move(text), TextEncoding::Windows1252 };
 }
 
 std::optional<QByteArray> encodeDocument(QStringView text, TextEncoding encoding, QString* problem)

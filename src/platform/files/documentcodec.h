@@ -26,6 +26,13 @@ struct DecodedDocument
 // Windows-1252, where every byte value stands for one character.
 DecodedDocument decodeDocument(QByteArrayView bytes);
 
+// Whether `bytes` are strict UTF-8 as decodeDocument takes it: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no sequence cut short.
+bool isStrictUtf8(QByteArrayView bytes);
+
+// Writes the character of each Windows-1252 byte of `bytes` to `out`, one for one.
+void decodeWindows1252(QByteArrayView bytes, QChar* out);
+
 // Returns nothing, and describes the first character that cannot be stored in `problem`, when
 // the text does not fit the encoding: nothing is ever replaced by a substitute.
 std::optional<QByteArray> encodeDocument(

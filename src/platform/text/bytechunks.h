@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace quillet {
+
+// What one chunk of a file's bytes holds, counted without knowing yet what the whole file turns
+// out to be: whether it is UTF-8 and which line breaks it uses are only known once every chunk
+// has been seen, so each chunk carries what either answer needs.
+struct ChunkSummary
+{
+    qint64 bytes = 0;
+    // UTF-16 units of the chunk read as UTF-8; as Windows-1252 it is one unit a byte.
+    qint64 utf8Units = 0;
+    qint64 lineFeeds = 0;
+    qint64 carriageReturns = 0;
+    qint64 crLfPairs = 0;
+    bool strictUtf8 = true;
+};
+
+// Where the chunks of `bytes` start, about `chunkBytes` apart, and the end of the bytes last. No
+// cut falls inside a UTF-8 sequence of well-formed text or between a CR and its LF, so each chunk
+// decodes and counts its breaks on its own.
+std::vector<qint64> chunkCuts(QByteArrayView bytes, qint64 chunkBytes);
+
+ChunkSummary summarizeChunk(QByteArrayView chunk);
+
+// Summarises chunks [first, last) of `bytes` cut at `cuts` into the same places of `summaries`.
+// Ranges that do not overlap can run on threads of their own.
+void summarizeChunks(QByteArrayView bytes, const std::vector<qint64>& cuts, std::size_t first,
+    std::size_t last, std::vector<ChunkSummary>& summaries);
+
+} // namespace quillet

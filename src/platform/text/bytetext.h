@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/files/documentcodec.h"
+#include "platform/files/linebreaks.h"
+#include "platform/text/bytechunks.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quillet {
+
+// A file's text held as the file's own bytes, UTF-8 or Windows-1252 with LF, CR or CR LF breaks,
+// never decoded as a whole. Positions are what the document sees: UTF-16 units of the text with
+// each line break as a CR LF pair, as if the file had been decoded and its breaks converted on
+// open. An index over chunks of about 64 KiB finds a position or a line in O(log n) plus one
+// chunk's scan, and only the ranges asked for are decoded.
+//
+// A file with a UTF-16 byte-order mark is not taken: its bytes already are the units of its text,
+// so decoding it costs no more memory than holding it, and it keeps the decoded path.
+class ByteText
+{
+public:
+    static constexpr qint64 DefaultChunkBytes = 64 * 1024;
+
+    ByteText() = default;
+
+    // Whether decodeDocument would read `bytes` as UTF-16, which this text leaves to it.
+    static bool isUtf16(QByteArrayView bytes);
+
+    // Cuts `bytes` into chunks, summarises them on `threads` threads and joins the summaries.
+    static ByteText index(QByteArray bytes, int threads = 1, qint64 chunkBytes = DefaultChunkBytes);
+    // The text of `bytes` from chunk summaries made elsewhere, one for each chunk between `cuts`.
+    static ByteText join(QByteArray bytes, const std::vector<qint64>& cuts,
+        const std::vector<ChunkSummary>& summaries);
+
+    TextEncoding encoding() const { return m_encoding; }
+    LineBreaks breaks() const { return m_breaks; }
+    const QByteArray& bytes() const { return m_bytes; }
+
+    qint64 length() const { return m_unitStarts.back(); }
+    qint64 lineCount() const { return m_breakStarts.back() + 1; }
+    // The line holding `position`, clamped to the text; a position inside a line break is on the
+    // line the break ends.
+    qint64 lineOf(qint64 position) const;
+    // Where a line starts, after the break before it; lineCount() gives the length.
+    qint64 lineStart(qint64 line) const;
+
+    // The document's characters of [position, position + count), clamped to the text, with each
+    // line break as CR LF.
+    QString mid(qint64 position, qint64 count) const;
+    // The file's own bytes for [position, position + count), for writing an unchanged range as it
+    // came; nothing when either end falls inside a line break shown as CR LF or between the two
+    // units of a surrogate pair, which have no bytes of their own.
+    std::optional<QByteArrayView> fileBytes(qint64 position, qint64 count) const;
+
+private:
+    // Where a position falls: the first byte of the character holding it, and how many of that
+    // character's units come before the position (1 inside a break shown as CR LF or a pair).
+    struct Place
+    {
+        qint64 byte;
+        qint64 skip;
+    };
+
+    // Where a walk through a chunk has got to: a byte, and the units and breaks before it.
+    struct Walk
+    {
+        qint64 byte;
+        qint64 unit;
+        qint64 breaks;
+    };
+    Walk walkFrom(std::size_t chunk) const;
+    // Moves `walk` on a block of bytes at a time, up to `end`, while `fits(units, breaks)` holds
+    // for the units and breaks after the block; then onto the start of the next character.
+    template <typename Fits> void skipBlocks(Walk& walk, qint64 end, Fits fits) const;
+
+    Place locate(qint64 position) const;
+    std::size_t chunkAtUnit(qint64 position) const;
+    // The bytes and units of the character at `byte`, and whether a line break ends with it.
+    struct Character
+    {
+        int bytes;
+        int units;
+        bool endsBreak;
+    };
+    Character characterAt(qint64 byte) const;
+    QString decode(qint64 from, qint64 to) const;
+
+    QByteArray m_bytes;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    LineBreaks m_breaks = LineBreaks::CrLf;
+    // For each chunk and the end: its first byte, the units and the breaks before it.
+    std::vector<qint64> m_byteStarts { 0 };
+    std::vector<qint64> m_unitStarts { 0 };
+    std::vector<qint64> m_breakStarts { 0 };
+    std::vector<bool> m_oneUnitPerByte;
+};
+
+} // namespace quillet

@@ -1,0 +1,201 @@
+#include "platform/files/documentcodec.h"
+#include "platform/files/linebreaks.h"
+#include "platform/text/bytetext.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace quillet;
+
+namespace {
+
+// The text as Open makes it today: the whole file decoded, its breaks turned into CR LF.
+struct Decoded
+{
+    QString text;
+    TextEncoding encoding;
+    LineBreaks breaks;
+};
+
+Decoded decodedCopy(const QByteArray& bytes)
+{
+    DecodedDocument decoded = decodeDocument(bytes);
+    const LineBreaks breaks = lineBreaksOf(decoded.text);
+    return { withCrLfBreaks(std::move(decoded.text), breaks), decoded.encoding, breaks };
+}
+
+// Whether `position` splits what the file holds as one thing: a break shown as CR LF, or the
+// two units of a surrogate pair.
+bool splitsCharacter(const Decoded& plain, qsizetype position)
+{
+    if (position <= 0 || position >= plain.text.size())
+        return false;
+    const QChar before = plain.text[position - 1];
+    const QChar after = plain.text[position];
+    if (before.isHighSurrogate() && after.isLowSurrogate())
+        return true;
+    return plain.breaks != LineBreaks::CrLf && before == u'\r' && after == u'\n';
+}
+
+// Every promise of the text checked against the decoded copy, at every position of a short text
+// or at `samples` random ones of a long one.
+void compareWithDecodedCopy(const ByteText& text, const QByteArray& bytes, int samples = 0)
+{
+    const Decoded plain = decodedCopy(bytes);
+    const QString& model = plain.text;
+    QCOMPARE(text.encoding(), plain.encoding);
+    QCOMPARE(text.breaks(), plain.breaks);
+    QCOMPARE(text.length(), model.size());
+
+    std::vector<qsizetype> lineStarts { 0 };
+    for (qsizetype i = 0; i + 1 < model.size(); ++i) {
+        if (model[i] == u'\r' && model[i + 1] == u'\n')
+            lineStarts.push_back(i + 2);
+    }
+    QCOMPARE(text.lineCount(), qint64(lineStarts.size()));
+    // Every line of a short text, and a stride through the lines of a long one.
+    const std::size_t stride = samples == 0 ? 1 : lineStarts.size() / std::size_t(samples) + 1;
+    for (std::size_t line = 0; line < lineStarts.size(); line += stride)
+        QCOMPARE(text.lineStart(qint64(line)), lineStarts[line]);
+    QCOMPARE(text.lineStart(text.lineCount()), model.size());
+
+    QRandomGenerator random(5);
+    const auto positions = [&](auto check) {
+        if (samples == 0) {
+            for (qsizetype position = 0; position <= model.size() && !QTest::currentTestFailed();
+                 ++position)
+                check(position);
+        } else {
+            for (int i = 0; i < samples && !QTest::currentTestFailed(); ++i)
+                check(qsizetype(random.bounded(model.size() + 1)));
+        }
+    };
+    positions([&](qsizetype position) {
+        const auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), position);
+        QCOMPARE(text.lineOf(position), qint64(after - lineStarts.begin()) - 1);
+        const qsizetype longest = samples == 0 ? model.size() - position + 1 : 200;
+        for (qsizetype count = 0; count <= longest; count += samples == 0 ? 1 : 37) {
+            QCOMPARE(text.mid(position, count), model.mid(position, count));
+            if (QTest::currentTestFailed())
+                return;
+            const std::optional<QByteArrayView> bytesOf = text.fileBytes(position, count);
+            const qsizetype end = std::min(position + count, model.size());
+            QCOMPARE(bytesOf.has_value(),
+                !splitsCharacter(plain, position) && !splitsCharacter(plain, end));
+            if (bytesOf) {
+                const QString own = withFileBreaks(model.mid(position, count), plain.breaks);
+                QCOMPARE(bytesOf->toByteArray(), encodeDocument(own, plain.encoding).value());
+            }
+        }
+    });
+}
+
+} // namespace
+
+class ByteTextTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void matchesTheDecodedCopy_data();
+    void matchesTheDecodedCopy();
+    void longTextsMatchOnEveryThreadCount_data();
+    void longTextsMatchOnEveryThreadCount();
+    void leavesUtf16ToTheDecodedPath();
+};
+
+void ByteTextTest::matchesTheDecodedCopy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("CR LF lines") << QByteArray("one\r\ntwo\r\n\r\nthree");
+    QTest::newRow("LF lines") << QByteArray("a\nbb\n\nccc\n");
+    QTest::newRow("CR lines") << QByteArray("a\rbb\r\rccc");
+    QTest::newRow("only breaks") << QByteArray("\n\n\n");
+    QTest::newRow("mixed: lone ones are characters") << QByteArray("a\r\nb\nc\rd\n\r");
+    QTest::newRow("UTF-8 of every length") << QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n"
+                                                         "x\xF0\x9F\x98\x80\n\xC3\xA9");
+    QTest::newRow("UTF-8, CR breaks") << QByteArray("\xE2\x82\xAC\r\xF0\x9F\x98\x80\r");
+    QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBFhi\nthere");
+    QTest::newRow("U+FEFF inside") << QByteArray("a\r\n\xEF\xBB\xBF\r\nb");
+    QTest::newRow("Windows-1252") << QByteArray("caf\xE9\r\n\x80\x81\x9F\xFF\r\n");
+    QTest::newRow("invalid UTF-8 late: all 1252") << QByteArray("\xC3\xA9t\xC3\xA9\nabc\ndef\xC3(");
+    QTest::newRow("sequence cut short at the end") << QByteArray("abc\n\xE2\x82");
+    QTest::newRow("overlong form") << QByteArray("\xC0\xAF\n");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80\n");
+    QTest::newRow("run of continuation bytes") << QByteArray("\x80\x80\x80\x80\x80\x80\n\x80");
+    QTest::newRow("UTF-16 mark, odd length") << QByteArray("\xFF\xFE"
+                                                           "a");
+    QTest::newRow("UTF-16 mark, unpaired") << QByteArray("\xFF\xFE\x00\xD8"
+                                                         "a\x00",
+        6);
+}
+
+// Each case cut into chunks of every small size (so that a cut falls inside each sequence and
+// each break) and of the real size, summarised on one thread and on three.
+void ByteTextTest::matchesTheDecodedCopy()
+{
+    QFETCH(QByteArray, bytes);
+    for (const qint64 chunkBytes : { 1, 2, 3, 4, 5, 7, 17, 40, int(ByteText::DefaultChunkBytes) }) {
+        for (const int threads : { 1, 3 }) {
+            const ByteText text = ByteText::index(bytes, threads, chunkBytes);
+            compareWithDecodedCopy(text, bytes);
+            if (QTest::currentTestFailed()) {
+                qWarning("chunks of %lld bytes, %d threads", chunkBytes, threads);
+                return;
+            }
+        }
+    }
+}
+
+void ByteTextTest::longTextsMatchOnEveryThreadCount_data()
+{
+    // Long enough for many chunks and for the counting sixteen bytes at a time, made of what the
+    // seams are most likely to break.
+    const QList<QByteArray> pieces { "lorem ", "ipsum", "\r\n", "\n", "\r", "\xC3\xA9",
+        "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\t" };
+    const auto made = [&pieces](int seed, const QList<int>& allowed, qsizetype size) {
+        QRandomGenerator random { quint32(seed) };
+        QByteArray bytes;
+        while (bytes.size() < size)
+            bytes += pieces[allowed[random.bounded(int(allowed.size()))]];
+        return bytes;
+    };
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8, LF") << made(1, { 0, 1, 3, 5, 6, 7 }, 300000);
+    QTest::newRow("UTF-8, CR LF and lone ones") << made(2, { 0, 1, 2, 3, 4, 5, 7 }, 300000);
+    QTest::newRow("ASCII, CR") << made(3, { 0, 1, 4, 8 }, 300000);
+    QByteArray windows1252 = made(4, { 0, 2, 3, 6 }, 300000);
+    windows1252[150001] = '\x85';
+    QTest::newRow("1252 from one stray byte") << windows1252;
+}
+
+void ByteTextTest::longTextsMatchOnEveryThreadCount()
+{
+    QFETCH(QByteArray, bytes);
+    for (const qint64 chunkBytes : { qint64(1000), ByteText::DefaultChunkBytes }) {
+        for (const int threads : { 1, 2, 5 }) {
+            compareWithDecodedCopy(ByteText::index(bytes, threads, chunkBytes), bytes, 60);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
+void ByteTextTest::leavesUtf16ToTheDecodedPath()
+{
+    const QByteArray utf16("\xFF\xFE"
+                           "a\x00\n\x00\x3D\xD8\x00\xDE",
+        10);
+    QVERIFY(ByteText::isUtf16(utf16));
+    QCOMPARE(decodeDocument(utf16).encoding, TextEncoding::Utf16Le);
+    for (const QByteArray& other : { QByteArray("\xFE\xFF\x00", 3),
+             QByteArray("\xFF\xFE\x00\xDC", 4), QByteArray("\xFE"), QByteArray("ab") }) {
+        QVERIFY(!ByteText::isUtf16(other));
+        QCOMPARE(decodeDocument(other).encoding == TextEncoding::Utf16Le
+                || decodeDocument(other).encoding == TextEncoding::Utf16Be,
+            false);
+    }
+}
+
+QTEST_GUILESS_MAIN(ByteTextTest)
+#include "tst_bytetext.moc"
