@@ -11,7 +11,7 @@
 //   QUILLET_RANDOM_EDITS_STEPS=n    steps per seed (default 250)
 // A longer run by hand with fresh seeds:
 //   QUILLET_RANDOM_EDITS_FIRST=$RANDOM QUILLET_RANDOM_EDITS_SEEDS=500
-//   build/tests/textinput/tst_randomedits
+//   build/tests/platform/textview/tst_randomedits
 #include "userinput.h"
 
 #include "support/programfixture.h"
