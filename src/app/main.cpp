@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 #include "app/program.h"
+#include "app/qtservices.h"
 #include "mainwindow/quillet.h"
 #include "platform/desktop/displayplatform.h"
-#include "platform/desktop/qtservices.h"
 #include "platform/files/filenames.h"
 
 #include <QApplication>

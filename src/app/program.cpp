@@ -2,6 +2,7 @@
 
 #include "about/aboutcommands.h"
 #include "about/artwork.h"
+#include "app/startup.h"
 #include "editing/editcommands.h"
 #include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
@@ -11,7 +12,6 @@
 #include "platform/textview/caretblinklimit.h"
 #include "recovery/recoverycopy.h"
 #include "search/searchcommands.h"
-#include "settings/startup.h"
 #include "statusbar/customizedialog.h"
 #include "statusbar/statusbarcommands.h"
 

@@ -7,7 +7,7 @@
 #include "platform/files/memoryroom.h"
 #include "platform/forms/conversions.h"
 #include "platform/forms/menuitem.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/clipboardform.h"
 #include "platform/textview/textbox.h"
 

@@ -10,7 +10,7 @@
 #include "platform/forms/fixeddialog.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screenfit.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>

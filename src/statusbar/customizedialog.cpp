@@ -3,7 +3,7 @@
 #include "platform/forms/fixeddialog.h"
 #include "platform/forms/formcontrols.h"
 #include "platform/forms/screenfit.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "platform/forms/conversions.h"
 #include "platform/forms/form.h"
 #include "platform/forms/menuitem.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>

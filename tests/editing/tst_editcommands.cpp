@@ -3,7 +3,7 @@
 #include "editing/editcommands.h"
 #include "mainwindow/quillet.h"
 #include "platform/forms/conversions.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>

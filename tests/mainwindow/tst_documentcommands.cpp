@@ -1,7 +1,7 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "mainwindow/quillet.h"
 #include "mainwindow/textarealayout.h"
 #include "platform/forms/form.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 #include "search/gotodialog.h"
 #include "search/searchcommands.h"

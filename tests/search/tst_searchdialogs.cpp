@@ -2,7 +2,7 @@
 
 #include "mainwindow/quillet.h"
 #include "platform/forms/conversions.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 #include "search/searchcommands.h"
 #include "search/searchtext.h"

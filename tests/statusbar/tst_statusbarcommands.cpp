@@ -2,7 +2,7 @@
 
 #include "mainwindow/quillet.h"
 #include "platform/forms/form.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 #include "statusbar/statusbarcommands.h"
 

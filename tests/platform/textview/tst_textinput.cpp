@@ -6,7 +6,7 @@
 
 #include "mainwindow/quillet.h"
 #include "platform/files/documentcodec.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 
 #include <QDir>
 #include <QInputMethodEvent>

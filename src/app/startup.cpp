@@ -1,11 +1,11 @@
 #include "startup.h"
 
-#include "settingsfolder.h"
+#include "settings/settingsfolder.h"
 
 #include "mainwindow/quillet.h"
 #include "platform/desktop/services.h"
 #include "platform/forms/conversions.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 #include "statusbar/statusbarcommands.h"
 

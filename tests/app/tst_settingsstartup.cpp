@@ -2,7 +2,7 @@
 #include "support/systemfaults.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "platform/desktop/qtservices.h"
+#include "app/qtservices.h"
 
 #include "platform/desktop/applicationtitle.h"
 #include "platform/desktop/fileiconsbyname.h"

@@ -1,4 +1,4 @@
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "support/fakeservices.h"
 
 #include <QAbstractEventDispatcher>

@@ -3,7 +3,7 @@
 #include "mainwindow/quillet.h"
 #include "platform/forms/conversions.h"
 #include "platform/forms/form.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "statusbar/customizedialog.h"
 #include "statusbar/statusbarcommands.h"
 

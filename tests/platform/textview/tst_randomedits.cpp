@@ -11,13 +11,13 @@
 //   QUILLET_RANDOM_EDITS_STEPS=n    steps per seed (default 250)
 // A longer run by hand with fresh seeds:
 //   QUILLET_RANDOM_EDITS_FIRST=$RANDOM QUILLET_RANDOM_EDITS_SEEDS=500
-//   build/tests/textinput/tst_randomedits
+//   build/tests/platform/textview/tst_randomedits
 #include "userinput.h"
 
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
-#include "platform/statusbar/statusbarcontrol.h"
+#include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/clipboardform.h"
 
 #include <QInputMethodEvent>
