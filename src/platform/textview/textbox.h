@@ -80,8 +80,9 @@ private:
 
     bool canInsertFromMimeData(const QMimeData* source) const;
     void typeText(const QString& typed);
-    void deleteBackward(bool byWord);
-    void deleteForward(bool byWord);
+    // Deletes the selection, or one step of `unit` before or after the caret.
+    void deleteBackward(CaretModel::Unit unit);
+    void deleteForward(CaretModel::Unit unit);
     void deleteToLineEnd();
     bool editByKey(QKeyEvent& event);
     void startDrag();

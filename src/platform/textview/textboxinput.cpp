@@ -38,13 +38,13 @@ bool TextBox::editByKey(QKeyEvent& event)
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if ((event.key() == Qt::Key_Backspace && !(modifiers & ~Qt::ShiftModifier))
         || event.matches(QKeySequence::Backspace)) {
-        deleteBackward(false);
+        deleteBackward(CaretModel::Unit::Cluster);
     } else if (event.matches(QKeySequence::Delete)) {
-        deleteForward(false);
+        deleteForward(CaretModel::Unit::Cluster);
     } else if (event.matches(QKeySequence::DeleteStartOfWord)) {
-        deleteBackward(true);
+        deleteBackward(CaretModel::Unit::Word);
     } else if (event.matches(QKeySequence::DeleteEndOfWord)) {
-        deleteForward(true);
+        deleteForward(CaretModel::Unit::Word);
     } else if (event.matches(QKeySequence::DeleteEndOfLine)) {
         deleteToLineEnd();
     } else if (event.matches(QKeySequence::InsertParagraphSeparator)
@@ -65,7 +65,7 @@ void TextBox::typeText(const QString& typed)
     replace(selStart(), selLength(), typedToDocumentText(typed));
 }
 
-void TextBox::deleteBackward(bool byWord)
+void TextBox::deleteBackward(CaretModel::Unit unit)
 {
     if (hasSelection()) {
         setSelText(QString());
@@ -74,8 +74,8 @@ void TextBox::deleteBackward(bool byWord)
     const qsizetype to = caret();
     const qsizetype line = lines().lineOf(to);
     qsizetype from = to - 1;
-    if (byWord || (to == lines().lineStart(line) && line > 0)) {
-        from = stepFrom(to, false, byWord);
+    if (unit == CaretModel::Unit::Word || (to == lines().lineStart(line) && line > 0)) {
+        from = stepFrom(to, Toward::Start, unit);
     } else if (to > 1 && content().at(to - 1).isLowSurrogate()
         && content().at(to - 2).isHighSurrogate()) {
         // Backspace takes one character back, a surrogate pair whole, but not a whole cluster:
@@ -86,14 +86,14 @@ void TextBox::deleteBackward(bool byWord)
         replace(from, to - from, QString());
 }
 
-void TextBox::deleteForward(bool byWord)
+void TextBox::deleteForward(CaretModel::Unit unit)
 {
     if (hasSelection()) {
         setSelText(QString());
         return;
     }
     const qsizetype from = caret();
-    const qsizetype to = stepFrom(from, true, byWord);
+    const qsizetype to = stepFrom(from, Toward::End, unit);
     if (to > from)
         replace(from, to - from, QString());
 }
@@ -106,7 +106,7 @@ void TextBox::deleteToLineEnd()
     }
     const qsizetype from = caret();
     const qsizetype end = lines().lineEnd(lines().lineOf(from));
-    const qsizetype to = from < end ? end : stepFrom(from, true, false);
+    const qsizetype to = from < end ? end : stepFrom(from, Toward::End, CaretModel::Unit::Cluster);
     if (to > from)
         replace(from, to - from, QString());
 }

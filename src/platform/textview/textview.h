@@ -108,8 +108,10 @@ protected:
     // The marker of where a drop would land, or none.
     void setDropMarker(std::optional<qsizetype> offset);
     bool inTripleClickWindow(QPointF position) const;
-    // The previous or next caret position: one grapheme, or a word with `byWord`.
-    qsizetype stepFrom(qsizetype offset, bool forward, bool byWord) const;
+    // Which way a step goes in the text: towards its end or its start.
+    enum class Toward { End, Start };
+    // The next caret position that way: one grapheme or one word.
+    qsizetype stepFrom(qsizetype offset, Toward toward, CaretModel::Unit unit) const;
     // Ends an input method's composition where it is: what was composed becomes text there.
     void commitComposition();
 

@@ -103,10 +103,9 @@ bool TextView::isTextEditingKey(const QKeyEvent& key)
         [&](QKeySequence::StandardKey standard) { return key.matches(standard); });
 }
 
-qsizetype TextView::stepFrom(qsizetype offset, bool forward, bool byWord) const
+qsizetype TextView::stepFrom(qsizetype offset, Toward toward, CaretModel::Unit unit) const
 {
-    const CaretModel::Unit unit = byWord ? CaretModel::Unit::Word : CaretModel::Unit::Cluster;
-    return forward ? m_caret.next(offset, unit) : m_caret.previous(offset, unit);
+    return toward == Toward::End ? m_caret.next(offset, unit) : m_caret.previous(offset, unit);
 }
 
 qsizetype TextView::verticalStep(qsizetype offset, qsizetype lines) const
@@ -142,11 +141,13 @@ bool TextView::moveByKey(QKeyEvent& event)
         if (hasSelection() && !found->select)
             target = towardsEnd ? selectionEnd() : selectionStart();
         else
-            target = stepFrom(m_caret.caret(), towardsEnd, false);
+            target = stepFrom(m_caret.caret(), towardsEnd ? Toward::End : Toward::Start,
+                CaretModel::Unit::Cluster);
         break;
     case Move::NextWord:
     case Move::PreviousWord:
-        target = stepFrom(m_caret.caret(), wordTowardsEnd, true);
+        target = stepFrom(
+            m_caret.caret(), wordTowardsEnd ? Toward::End : Toward::Start, CaretModel::Unit::Word);
         break;
     case Move::NextLine:
     case Move::PreviousLine:
