@@ -137,13 +137,9 @@ void Quillet::openFile(const QString& path)
 // new document saved under that name would, so that Save creates the file.
 void Quillet::startNamedDocument(const QString& path)
 {
-    m_text1->setText(QString());
-    setFileTitle(path);
-    m_state.Dirty = false;
-    m_state.HasFile = true;
-    m_state.FileName = path;
-    m_state.Encoding = TextEncoding::Utf8;
-    m_state.Breaks = LineBreaks::CrLf;
+    Document document;
+    document.fileName = path;
+    putDocument(std::move(document));
 }
 
 void Quillet::readDocument(const QString& path)

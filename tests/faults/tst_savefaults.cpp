@@ -3,6 +3,7 @@
 #include "documentsnapshot.h"
 #include "support/programfixture.h"
 #include "support/systemfaults.h"
+#include "support/testfiles.h"
 
 #include "mainwindow/quillet.h"
 #include "platform/desktop/qtprinter.h"
@@ -35,26 +36,6 @@ namespace {
 const QByteArray OldFile = QByteArray(1000, 'o') + "\r\nold last line\r\n";
 const QString Edited = QStringLiteral("the edited text\r\nof two lines");
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-void put(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-    QCOMPARE(::chmod(native(path).constData(), mode), 0);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 // An access list in the form the kernel stores it: the owner, group and others from the mode,
 // plus one entry that lets the given user read and write, and the mask that entry needs.
 QByteArray accessListLettingWrite(uid_t user)
@@ -77,15 +58,6 @@ QByteArray attribute(const QString& path, const char* name)
     char value[1024];
     const ssize_t size = ::getxattr(native(path).constData(), name, value, sizeof value);
     return size < 0 ? QByteArray("(none)") : QByteArray(value, size);
-}
-
-struct stat statusOf(const QString& path)
-{
-    struct stat status
-    {
-    };
-    ::lstat(native(path).constData(), &status);
-    return status;
 }
 
 // Every name in the folder, hidden ones included, so a temporary file left behind shows.

@@ -6,6 +6,7 @@
 #include "platform/files/safefilewriter.h"
 
 #include "support/systemfaults.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,35 +24,6 @@
 using namespace quillet;
 
 namespace {
-
-QByteArray native(const QString& path)
-{
-    return nativeFileName(path);
-}
-
-void put(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-    QCOMPARE(::chmod(native(path).constData(), mode), 0);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-struct stat statusOf(const QString& path)
-{
-    struct stat status
-    {
-    };
-    ::lstat(native(path).constData(), &status);
-    return status;
-}
 
 // The names in a folder as the system has them; the toolkit's listing cannot give odd bytes back.
 QList<QByteArray> namesIn(const QString& folder)

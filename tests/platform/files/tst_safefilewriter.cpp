@@ -1,6 +1,7 @@
 #include "platform/files/safefilewriter.h"
 
 #include "support/systemfaults.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,32 +49,6 @@ namespace {
 
 const QByteArray oldText = "old text\r\n";
 const QByteArray newText = "new text, a little longer than the old one\r\n";
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(unreadable)";
-    return file.readAll();
-}
-
-void put(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-struct stat statusOf(const QString& path)
-{
-    struct stat status
-    {
-    };
-    ::lstat(QFile::encodeName(path).constData(), &status);
-    return status;
-}
 
 // Every name in the folder, hidden ones included: a temporary file left behind shows up here.
 QStringList namesIn(const QString& folder)

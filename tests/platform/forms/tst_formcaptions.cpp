@@ -24,6 +24,21 @@ using namespace quillet;
 
 namespace {
 
+// The program's dialogs by the names the tables use.
+LoadableForm* formNamed(Program& program, const QString& name)
+{
+    const QHash<QString, LoadableForm*> forms {
+        { QStringLiteral("Find"), &program.search().findForm() },
+        { QStringLiteral("Replace"), &program.search().replaceForm() },
+        { QStringLiteral("Go To Line"), &program.search().goToForm() },
+        { QStringLiteral("Font"), &program.font().dialog() },
+        { QStringLiteral("Customize Status Bar"), &program.customizeStatusBar() },
+        { QStringLiteral("About"), &program.about().frmAbout() },
+        { QStringLiteral("Developer"), &program.about().FrmOrv() },
+    };
+    return forms.value(name);
+}
+
 // Where the control draws its caption, by the style's own measure.
 QRect captionRoom(const QWidget& control)
 {
@@ -79,17 +94,7 @@ void FormCaptionsTest::everyCaptionShowsWhole()
     QFETCH(QString, form);
     ProgramFixture fixture;
     QVERIFY(fixture.start());
-    Program& program = fixture.program();
-    const QHash<QString, LoadableForm*> forms {
-        { QStringLiteral("Find"), &program.search().findForm() },
-        { QStringLiteral("Replace"), &program.search().replaceForm() },
-        { QStringLiteral("Go To Line"), &program.search().goToForm() },
-        { QStringLiteral("Font"), &program.font().dialog() },
-        { QStringLiteral("Customize Status Bar"), &program.customizeStatusBar() },
-        { QStringLiteral("About"), &program.about().frmAbout() },
-        { QStringLiteral("Developer"), &program.about().FrmOrv() },
-    };
-    LoadableForm* holder = forms.value(form);
+    LoadableForm* holder = formNamed(fixture.program(), form);
     holder->show();
     QWidget* shown = nullptr;
     for (QWidget* candidate : QApplication::topLevelWidgets()) {
@@ -152,14 +157,7 @@ void FormCaptionsTest::labelAccessKeyMovesTheFocusToTheNextControlInTabOrder()
     QFETCH(QString, control);
     ProgramFixture fixture;
     QVERIFY(fixture.start());
-    Program& program = fixture.program();
-    const QHash<QString, LoadableForm*> forms {
-        { QStringLiteral("Find"), &program.search().findForm() },
-        { QStringLiteral("Replace"), &program.search().replaceForm() },
-        { QStringLiteral("Go To Line"), &program.search().goToForm() },
-        { QStringLiteral("Font"), &program.font().dialog() },
-    };
-    forms.value(form)->show();
+    formNamed(fixture.program(), form)->show();
     QWidget* shown = nullptr;
     for (QWidget* candidate : QApplication::topLevelWidgets()) {
         if (candidate->isVisible() && candidate->windowTitle() == form)
