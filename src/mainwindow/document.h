@@ -3,6 +3,7 @@
 #include "platform/files/documentcodec.h"
 #include "platform/files/fileidentity.h"
 #include "platform/files/linebreaks.h"
+#include "platform/text/piecetext.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ enum class DocumentChange { Saved, Unsaved };
 // each hand to the window as one.
 struct Document
 {
-    QString text; // with CR LF breaks, as the text area holds it
+    PieceText text; // with CR LF breaks, as the text area holds it
     QString fileName; // empty for a document that has no file
     TextEncoding encoding = TextEncoding::Utf8;
     LineBreaks breaks = LineBreaks::CrLf;

@@ -10,11 +10,14 @@
 #include "platform/files/newfile.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/busycursor.h"
+#include "platform/text/bytetext.h"
 #include "platform/textview/textbox.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
+#include <thread>
 
 namespace quillet {
 
@@ -66,12 +69,16 @@ bool Quillet::askToSaveChanges()
 
 bool Quillet::putDocument(Document document)
 {
-    if (!memoryRoomFor(document.text.size() * TextBoxBytesPerCharacter)) {
+    // Text held as a file's bytes is in memory already; the box adds its line index.
+    const qint64 added = document.text.original()
+        ? document.text.original()->lineCount() * TextBoxBytesPerLine
+        : document.text.length() * TextBoxBytesPerCharacter;
+    if (!memoryRoomFor(added)) {
         showError(notEnoughMemoryMessage());
         return false;
     }
     m_text1->setText(document.text);
-    document.text = QString();
+    document.text = PieceText();
     // Set after the text, whose change handler marks the document changed.
     m_state.Dirty = document.change == DocumentChange::Unsaved;
     m_state.HasFile = !document.fileName.isEmpty();
@@ -156,18 +163,31 @@ void Quillet::readDocument(const QString& path)
         return;
     }
     const bool anyLine = !file.bytes.isEmpty();
-    DecodedDocument decoded = decodeDocument(file.bytes);
-    file.bytes = QByteArray();
-    const LineBreaks breaks = lineBreaksOf(decoded.text);
-    decoded.text = withCrLfBreaks(std::move(decoded.text), breaks);
-    if (decoded.text.endsWith(LineBreak))
-        decoded.text.chop(LineBreak.size());
-    const bool wasEmpty = m_text1->length() == 0;
     Document document;
-    document.text = std::move(decoded.text);
+    if (ByteText::isUtf16(file.bytes)) {
+        DecodedDocument decoded = decodeDocument(file.bytes);
+        file.bytes = QByteArray();
+        document.breaks = lineBreaksOf(decoded.text);
+        decoded.text = withCrLfBreaks(std::move(decoded.text), document.breaks);
+        if (decoded.text.endsWith(LineBreak))
+            decoded.text.chop(LineBreak.size());
+        document.text = PieceText(std::move(decoded.text));
+        document.encoding = decoded.encoding;
+    } else {
+        // Held as the file's own bytes: only what is shown, searched or copied is ever decoded.
+        auto original = std::make_shared<const ByteText>(ByteText::index(
+            std::move(file.bytes), int(std::max(1u, std::thread::hardware_concurrency()))));
+        const qint64 lastLine = original->lineCount() - 1;
+        // The text ends before a final break, as the lines appended one by one leave it.
+        const bool endsWithBreak
+            = lastLine > 0 && original->lineStart(lastLine) == original->length();
+        document.text
+            = PieceText(original, original->length() - (endsWithBreak ? LineBreak.size() : 0));
+        document.encoding = original->encoding();
+        document.breaks = original->breaks();
+    }
+    const bool wasEmpty = m_text1->length() == 0;
     document.fileName = path;
-    document.encoding = decoded.encoding;
-    document.breaks = breaks;
     document.identity = identity;
     if (!putDocument(std::move(document)))
         return;

@@ -381,7 +381,7 @@ bool RecoveryCopy::recover(const QString& copy)
         return false;
 
     Document document;
-    document.text = std::move(record->text);
+    document.text = PieceText(std::move(record->text));
     document.fileName = record->fileName;
     document.encoding = record->encoding;
     document.breaks = record->breaks;

@@ -13,6 +13,8 @@ bool memoryRoomFor(qint64 bytes);
 // the piece table's edit buffers and the line index, with generous room to spare. The box lays
 // out only the lines on the screen, so this errs on the side of refusing.
 constexpr qint64 TextBoxBytesPerCharacter = 8;
+// The same for each line of a text held as a file's bytes, which the box does not copy.
+constexpr qint64 TextBoxBytesPerLine = 64;
 
 // What a command that ran out of memory tells the user; the document and the file stay as they
 // were.

@@ -279,6 +279,14 @@ QString ByteText::mid(qint64 position, qint64 count) const
     return decode(start.byte, to).mid(start.skip, count);
 }
 
+ByteText::Window ByteText::chunkAround(qint64 position) const
+{
+    if (length() == 0)
+        return {};
+    const std::size_t chunk = chunkAtUnit(std::clamp<qint64>(position, 0, length() - 1));
+    return { m_unitStarts[chunk], decode(m_byteStarts[chunk], m_byteStarts[chunk + 1]) };
+}
+
 std::optional<QByteArrayView> ByteText::fileBytes(qint64 position, qint64 count) const
 {
     position = std::clamp<qint64>(position, 0, length());

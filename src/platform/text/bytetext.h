@@ -57,6 +57,15 @@ public:
     // units of a surrogate pair, which have no bytes of their own.
     std::optional<QByteArrayView> fileBytes(qint64 position, qint64 count) const;
 
+    // The characters of the chunk holding `position` (clamped to the text), which decode on their
+    // own, and where they start: a cheap window for reading characters one by one.
+    struct Window
+    {
+        qint64 start = 0;
+        QString characters;
+    };
+    Window chunkAround(qint64 position) const;
+
 private:
     // Where a position falls: the first byte of the character holding it, and how many of that
     // character's units come before the position (1 inside a break shown as CR LF or a pair).

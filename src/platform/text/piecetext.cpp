@@ -13,8 +13,24 @@ PieceText::PieceText(QString text)
     m_pieces.push_back({ 0, 0, m_length });
 }
 
+PieceText::PieceText(std::shared_ptr<const ByteText> original, qsizetype length)
+    : m_original(std::move(original))
+{
+    m_length = std::clamp<qsizetype>(length, 0, m_original ? m_original->length() : 0);
+    if (m_length > 0)
+        m_pieces.push_back({ OriginalBuffer, 0, m_length });
+}
+
+const ByteText::Window& PieceText::originalWindow(qsizetype position) const
+{
+    if (position < m_window.start || position >= m_window.start + m_window.characters.size())
+        m_window = m_original->chunkAround(position);
+    return m_window;
+}
+
 QStringView PieceText::view(const Piece& piece) const
 {
+    Q_ASSERT(piece.buffer != OriginalBuffer);
     return QStringView(*m_buffers[static_cast<std::size_t>(piece.buffer)])
         .mid(piece.start, piece.length);
 }
@@ -35,7 +51,13 @@ QChar PieceText::at(qsizetype position) const
     const Location where = locate(position);
     if (where.piece >= m_pieces.size())
         return {};
-    return view(m_pieces[where.piece]).at(where.offset);
+    const Piece& piece = m_pieces[where.piece];
+    if (piece.buffer == OriginalBuffer) {
+        const qsizetype unit = piece.start + where.offset;
+        const ByteText::Window& window = originalWindow(unit);
+        return window.characters.at(unit - window.start);
+    }
+    return view(piece).at(where.offset);
 }
 
 QString PieceText::mid(qsizetype position, qsizetype count) const
@@ -50,7 +72,8 @@ QString PieceText::mid(qsizetype position, qsizetype count) const
 
 QString PieceText::toString() const
 {
-    if (m_pieces.size() == 1 && m_pieces.front().start == 0
+    if (m_pieces.size() == 1 && m_pieces.front().buffer != OriginalBuffer
+        && m_pieces.front().start == 0
         && m_pieces.front().length
             == m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)]->size())
         return *m_buffers[static_cast<std::size_t>(m_pieces.front().buffer)];
@@ -61,15 +84,19 @@ std::vector<PieceText::SharedRun> PieceText::sharedRuns() const
 {
     std::vector<SharedRun> runs;
     runs.reserve(m_pieces.size());
-    for (const Piece& piece : m_pieces)
-        runs.push_back(
-            { *m_buffers[static_cast<std::size_t>(piece.buffer)], piece.start, piece.length });
+    for (const Piece& piece : m_pieces) {
+        if (piece.buffer == OriginalBuffer)
+            runs.push_back({ QString(), m_original, piece.start, piece.length });
+        else
+            runs.push_back({ *m_buffers[static_cast<std::size_t>(piece.buffer)], nullptr,
+                piece.start, piece.length });
+    }
     return runs;
 }
 
 QString PieceText::joined(const std::vector<SharedRun>& runs)
 {
-    if (runs.size() == 1 && runs.front().start == 0
+    if (runs.size() == 1 && !runs.front().original && runs.front().start == 0
         && runs.front().length == runs.front().buffer.size())
         return runs.front().buffer;
     qsizetype length = 0;
@@ -77,8 +104,12 @@ QString PieceText::joined(const std::vector<SharedRun>& runs)
         length += run.length;
     QString text;
     text.reserve(length);
-    for (const SharedRun& run : runs)
-        text.append(QStringView(run.buffer).sliced(run.start, run.length));
+    for (const SharedRun& run : runs) {
+        if (run.original)
+            text.append(run.original->mid(run.start, run.length));
+        else
+            text.append(QStringView(run.buffer).sliced(run.start, run.length));
+    }
     return text;
 }
 
@@ -141,6 +172,19 @@ void PieceText::replace(qsizetype position, qsizetype count, QStringView text)
     }
 }
 
+bool PieceText::sameCharacters(
+    qsizetype position, const PieceText& other, qsizetype otherPosition, qsizetype count) const
+{
+    // A block at a time, so two texts of a large file never need a decoded copy of either.
+    constexpr qsizetype Block = 64 * 1024;
+    for (qsizetype done = 0; done < count; done += Block) {
+        const qsizetype size = std::min(Block, count - done);
+        if (mid(position + done, size) != other.mid(otherPosition + done, size))
+            return false;
+    }
+    return true;
+}
+
 bool PieceText::operator==(const PieceText& other) const
 {
     if (m_length != other.m_length)
@@ -150,17 +194,22 @@ bool PieceText::operator==(const PieceText& other) const
     std::size_t theirs = 0;
     qsizetype myOffset = 0;
     qsizetype theirOffset = 0;
+    qsizetype myPosition = 0;
     while (mine < m_pieces.size() && theirs < other.m_pieces.size()) {
         const Piece& a = m_pieces[mine];
         const Piece& b = other.m_pieces[theirs];
         const qsizetype count = std::min(a.length - myOffset, b.length - theirOffset);
-        const bool sameStore = m_buffers[static_cast<std::size_t>(a.buffer)]
-            == other.m_buffers[static_cast<std::size_t>(b.buffer)];
+        const bool sameStore = a.buffer == OriginalBuffer
+            ? b.buffer == OriginalBuffer && m_original == other.m_original
+            : b.buffer != OriginalBuffer
+                && m_buffers[static_cast<std::size_t>(a.buffer)]
+                    == other.m_buffers[static_cast<std::size_t>(b.buffer)];
         if (!(sameStore && a.start + myOffset == b.start + theirOffset)
-            && view(a).mid(myOffset, count) != other.view(b).mid(theirOffset, count))
+            && !sameCharacters(myPosition, other, myPosition, count))
             return false;
         myOffset += count;
         theirOffset += count;
+        myPosition += count;
         if (myOffset == a.length) {
             ++mine;
             myOffset = 0;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/text/bytetext.h"
+
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,11 +14,20 @@ namespace quillet {
 // A text held as pieces of shared, append-only buffers. Copying one costs its piece list, not its
 // characters, so the document can keep several versions of a 50 MB text (the undo snapshots) and
 // still take a keystroke without copying the whole of it.
+//
+// The text of a file may be held as the file's own bytes (the original): its pieces are ranges of
+// the original's positions, decoded a chunk at a time only when read. The last chunk read is kept,
+// so reading characters one by one around the screen decodes each chunk once.
 class PieceText
 {
 public:
     PieceText() = default;
     explicit PieceText(QString text);
+    // The first `length` characters of `original`.
+    PieceText(std::shared_ptr<const ByteText> original, qsizetype length);
+
+    // The file's bytes this text was made from, if any.
+    const std::shared_ptr<const ByteText>& original() const { return m_original; }
 
     qsizetype length() const { return m_length; }
     bool isEmpty() const { return m_length == 0; }
@@ -30,9 +42,19 @@ public:
     bool operator==(QStringView other) const;
 
     // Calls visit(QStringView) for each run of characters in [position, position + count), in
-    // order.
+    // order. A run of the original is valid only during its call.
     template <typename Visit>
     void forEachRun(qsizetype position, qsizetype count, Visit&& visit) const;
+
+    // One piece of the text, in order: a range of the original's positions, or added characters.
+    struct Span
+    {
+        bool inOriginal = false;
+        qsizetype start = 0; // in the original, when inOriginal
+        qsizetype length = 0;
+        QStringView added; // the characters, when not inOriginal
+    };
+    template <typename Visit> void forEachSpan(Visit&& visit) const;
 
     qsizetype pieceCount() const { return static_cast<qsizetype>(m_pieces.size()); }
 
@@ -41,7 +63,8 @@ public:
     // (its characters are shared until then). Costs the piece list, not the characters.
     struct SharedRun
     {
-        QString buffer;
+        QString buffer; // when the run is not of the original
+        std::shared_ptr<const ByteText> original; // when it is
         qsizetype start;
         qsizetype length;
     };
@@ -50,9 +73,10 @@ public:
     static QString joined(const std::vector<SharedRun>& runs);
 
 private:
+    static constexpr int OriginalBuffer = -1;
     struct Piece
     {
-        int buffer;
+        int buffer; // OriginalBuffer or an index into m_buffers
         qsizetype start;
         qsizetype length;
     };
@@ -64,9 +88,15 @@ private:
 
     Location locate(qsizetype position) const;
     QStringView view(const Piece& piece) const;
+    // The decoded chunk of the original around `position`, kept until another is asked for.
+    const ByteText::Window& originalWindow(qsizetype position) const;
+    bool sameCharacters(
+        qsizetype position, const PieceText& other, qsizetype otherPosition, qsizetype count) const;
     void splitAt(qsizetype position, std::size_t& pieceIndex);
     int appendBuffer();
 
+    std::shared_ptr<const ByteText> m_original;
+    mutable ByteText::Window m_window { -1, {} };
     std::vector<std::shared_ptr<QString>> m_buffers;
     std::vector<Piece> m_pieces;
     qsizetype m_length = 0;
@@ -80,11 +110,33 @@ void PieceText::forEachRun(qsizetype position, qsizetype count, Visit&& visit) c
         return;
     Location where = locate(position);
     for (std::size_t i = where.piece; i < m_pieces.size() && count > 0; ++i) {
-        QStringView run = view(m_pieces[i]).mid(i == where.piece ? where.offset : 0);
-        if (run.size() > count)
-            run = run.first(count);
-        visit(run);
-        count -= run.size();
+        const Piece& piece = m_pieces[i];
+        const qsizetype offset = i == where.piece ? where.offset : 0;
+        qsizetype take = std::min(piece.length - offset, count);
+        count -= take;
+        if (piece.buffer != OriginalBuffer) {
+            visit(view(piece).sliced(offset, take));
+            continue;
+        }
+        for (qsizetype unit = piece.start + offset; take > 0;) {
+            // A copy of the window (shared, not copied), in case the visit reads other chunks.
+            const ByteText::Window window = originalWindow(unit);
+            const qsizetype run
+                = std::min<qsizetype>(take, window.start + window.characters.size() - unit);
+            visit(QStringView(window.characters).sliced(unit - window.start, run));
+            unit += run;
+            take -= run;
+        }
+    }
+}
+
+template <typename Visit> void PieceText::forEachSpan(Visit&& visit) const
+{
+    for (const Piece& piece : m_pieces) {
+        if (piece.buffer == OriginalBuffer)
+            visit(Span { true, piece.start, piece.length, {} });
+        else
+            visit(Span { false, 0, piece.length, view(piece) });
     }
 }
 
