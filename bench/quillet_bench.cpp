@@ -93,6 +93,7 @@ void reportHuge(qsizetype megabytes)
         = bestInChildren(3, QStringLiteral("floor"), QStringLiteral("lines"), megabytes, { path });
     const Figures ours
         = bestInChildren(3, QStringLiteral("huge"), QStringLiteral("lines"), megabytes, { path });
+    report(size + "first screen", ours.at("first-screen"), "ms", { { Wc, wc } });
     report(size + "open until idle", ours.at("open"), "ms",
         { { Wc, wc }, { Floor, floor.at("open") } });
     reportFloorParts(size + "the floor's open", floor);
@@ -112,6 +113,7 @@ void reportLines(qsizetype megabytes, const Measured& measured)
     const QString size = QStringLiteral("%1 MB lines: ").arg(megabytes);
     report(size + "open", ours.at("open"), "ms",
         { { Bare, bare.at("open") }, { Floor, floor.at("open") } });
+    report(size + "first screen", ours.at("first-screen"), "ms", { { Bare, bare.at("open") } });
     reportFloorParts(size + "the floor's open", floor);
     report(size + "peak memory after open", ours.at("memory"), "MB",
         { { Bare, bare.at("memory") }, { Floor, floor.at("memory") } });

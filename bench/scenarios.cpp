@@ -406,6 +406,22 @@ qsizetype textOffsetOf(const PieceText& text, qsizetype viewPosition)
     return found.value_or(text.length());
 }
 
+// Open from the File menu: the time to the first screen, and to the whole file taken in (the
+// same for a file read whole before it is shown).
+void openFromMenu(Quillet& window, Figures& figures)
+{
+    QElapsedTimer timer;
+    timer.start();
+    window.menus().Open1->trigger();
+    figures["first-screen"] = double(timer.nsecsElapsed()) / 1e6;
+    if (window.isOpening()) {
+        QEventLoop whole;
+        QObject::connect(&window, &Quillet::documentCompleted, &whole, &QEventLoop::quit);
+        whole.exec();
+    }
+    figures["open"] = double(timer.nsecsElapsed()) / 1e6;
+}
+
 Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& path)
 {
     Figures figures;
@@ -415,7 +431,7 @@ Figures measureEditor(const QString& kind, qsizetype megabytes, const QString& p
 
     RecoveryCopy& recovery = editor.program->recovery();
     services.fileAnswers.enqueue(path);
-    figures["open"] = milliseconds([&] { window.menus().Open1->trigger(); });
+    openFromMenu(window, figures);
     figures["memory"] = peakMegabytes();
 
     // Only what the box offers its owner, and keys as a user presses them.
@@ -490,7 +506,7 @@ Figures measureHugeEditor(const QString& path)
     StartedEditor editor;
     Quillet& window = editor.program->window();
     editor.services.fileAnswers.enqueue(path);
-    figures["open"] = milliseconds([&] { window.menus().Open1->trigger(); });
+    openFromMenu(window, figures);
     figures["memory"] = peakMegabytes();
     TextBox& text = window.Text1();
     if (text.content().length() == 0)

@@ -35,6 +35,7 @@ EditCommands::EditCommands(Quillet& window)
 {
     const Menus& menus = window.menus();
     connect(&window.Text1(), &TextBox::changed, this, &EditCommands::Text1_Change);
+    connect(&window, &Quillet::documentCompleted, this, &EditCommands::showCharacterCount);
     connect(menus.Edit, &QMenu::aboutToShow, this, &EditCommands::Edit_Click);
     // The commands that may bring a large text into the document stop, and say so, when memory
     // runs out, before they change it.
@@ -277,13 +278,19 @@ void EditCommands::Word_Wrap_Click()
     item->setChecked(!item->isChecked());
 }
 
+void EditCommands::showCharacterCount()
+{
+    StatusBarControl& bar = m_window.StatusBar1();
+    if (bar.panelCount() >= 7)
+        bar.panel(7).setText(
+            QStringLiteral("No. of Characters: ") + QString::number(m_window.Text1().length()));
+}
+
 void EditCommands::Text1_Change()
 {
     const TextBox& text = m_window.Text1();
-    const auto length = static_cast<qint32>(text.length());
-    StatusBarControl& bar = m_window.StatusBar1();
-    if (bar.panelCount() >= 7)
-        bar.panel(7).setText(QStringLiteral("No. of Characters: ") + QString::number(length));
+    const qint64 length = text.length();
+    showCharacterCount();
 
     // Snapshots are piece lists over shared buffers: taking one copies no characters.
     WindowState& state = m_window.state();

@@ -38,6 +38,7 @@ public:
     void Word_Wrap_Click();
 
     // Runs inside every change of the document's text.
+    void showCharacterCount();
     void Text1_Change();
 
 protected:

@@ -1,6 +1,8 @@
 // The File menu's document commands and the save-changes prompt.
 #include "quillet.h"
 
+#include "fileopening.h"
+
 #include "platform/desktop/services.h"
 #include "platform/files/documentcodec.h"
 #include "platform/files/fileidentity.h"
@@ -77,6 +79,8 @@ bool Quillet::putDocument(Document document)
         showError(notEnoughMemoryMessage());
         return false;
     }
+    // A file still being read gives way to the document that replaces it.
+    m_opening.reset();
     m_text1->setText(document.text);
     document.text = PieceText();
     // Set after the text, whose change handler marks the document changed.
@@ -157,6 +161,8 @@ void Quillet::readDocument(const QString& path)
     // Taken before the reading: a change made while the file is read is then seen at the next
     // save, never missed.
     const std::optional<FileIdentity> identity = identityOf(path);
+    if (startReadingLargeFile(path, identity))
+        return;
     ReadResult file = readWholeFile(path);
     if (!file.ok) {
         showError(file.error);
@@ -200,14 +206,128 @@ void Quillet::readDocument(const QString& path)
         m_state.UndoBefore = std::move(withBreak);
         m_state.UndoAfter = text;
         m_state.PrevText = text;
-        m_state.PrevLength = static_cast<qint32>(text.length());
+        m_state.PrevLength = text.length();
     }
     if (anyLine || !wasEmpty)
         m_state.UndoReady = true;
 }
 
+namespace {
+
+// A file this large shows its first part at once and is read on while the user looks at it.
+constexpr qint64 LargeFileBytes = 8 * 1024 * 1024;
+// The first part: a screen of lines of any usual length, read and indexed in a few milliseconds.
+constexpr qint64 FirstPartBytes = 1024 * 1024;
+
+} // namespace
+
+bool Quillet::startReadingLargeFile(
+    const QString& path, const std::optional<FileIdentity>& identity)
+{
+    if (!identity || identity->size <= LargeFileBytes)
+        return false;
+    // Refused before anything is shown, as a file read whole is: its bytes, their index and
+    // the lines' index must all fit.
+    if (!memoryRoomFor(identity->size + identity->size / 4)) {
+        showError(notEnoughMemoryMessage());
+        return true;
+    }
+    ReadResult first = readFileStart(path, FirstPartBytes);
+    if (!first.ok || first.bytes.size() < FirstPartBytes || ByteText::isUtf16(first.bytes))
+        return false;
+    // Cut where a chunk of the whole file is cut too: never inside a character or a CR LF, so
+    // every byte of the first part stands where it will stand in the whole.
+    const std::vector<qint64> cuts = chunkCuts(first.bytes, ByteText::DefaultChunkBytes);
+    if (cuts.size() < 3)
+        return false;
+    first.bytes.truncate(cuts[cuts.size() - 2]);
+    auto start = std::make_shared<const ByteText>(ByteText::index(std::move(first.bytes)));
+    Document document;
+    document.text = PieceText(start, start->length());
+    document.fileName = path;
+    document.encoding = start->encoding();
+    document.breaks = start->breaks();
+    document.identity = identity;
+    if (!putDocument(std::move(document)))
+        return false;
+    // No undo of the opening until the whole text is in.
+    m_state.UndoReady = false;
+    m_opening = std::make_unique<FileOpening>(path, start, *m_text1);
+    connect(m_opening.get(), &FileOpening::done, this, &Quillet::takeRestOfFile);
+    return true;
+}
+
+void Quillet::finishOpening()
+{
+    if (m_opening)
+        takeRestOfFile();
+}
+
+void Quillet::takeRestOfFile()
+{
+    if (!m_opening)
+        return;
+    BusyCursor busy;
+    const std::unique_ptr<FileOpening> opening = std::move(m_opening);
+    const BackgroundIndex::Result rest = opening->wait();
+    const std::shared_ptr<const ByteText>& start = opening->start();
+    const std::shared_ptr<const ByteText>& whole = rest.text;
+    const bool startHolds
+        = whole && QByteArrayView(whole->bytes()).startsWith(QByteArrayView(start->bytes()));
+    if (!startHolds) {
+        // What is shown is only the start of the file, or no longer its start: it must never
+        // stand for the file, or a save would cut the file short.
+        m_state.HasFile = false;
+        m_state.Identity = std::nullopt;
+        m_state.Dirty = true;
+        setNewDocumentTitle();
+        const QString why = whole
+            ? QStringLiteral("%1 was changed by another program while it was being opened.")
+                  .arg(m_state.FileName)
+            : rest.error;
+        showError(why
+            + QStringLiteral(" The part read before that is shown as a new document that has "
+                             "not been saved."));
+        emit documentCompleted();
+        return;
+    }
+    const qint64 lastLine = whole->lineCount() - 1;
+    const bool endsWithBreak = lastLine > 0 && whole->lineStart(lastLine) == whole->length();
+    const bool samePositions
+        = start->encoding() == whole->encoding() && start->breaks() == whole->breaks();
+    const qsizetype from
+        = samePositions ? start->length() : whole->positionOfByte(start->bytes().size());
+    const qsizetype to = std::max(from, whole->length() - (endsWithBreak ? LineBreak.size() : 0));
+    const auto continued = [&](PieceText text) {
+        if (text.original() == start)
+            text.continueIn(whole, from, to);
+        return text;
+    };
+    const bool edited = m_state.Dirty;
+    const PieceText text = continued(m_text1->content());
+    m_text1->continueText(text);
+    m_state.Encoding = whole->encoding();
+    m_state.Breaks = whole->breaks();
+    if (edited) {
+        m_state.UndoBefore = continued(std::move(m_state.UndoBefore));
+        m_state.UndoAfter = continued(std::move(m_state.UndoAfter));
+        m_state.PrevText = continued(std::move(m_state.PrevText));
+    } else {
+        // As a file read whole: the undo pair holds the text with and without its final break.
+        PieceText withBreak = text;
+        withBreak.replace(withBreak.length(), 0, LineBreak);
+        m_state.UndoBefore = std::move(withBreak);
+        m_state.UndoAfter = text;
+        m_state.PrevText = text;
+        m_state.UndoReady = true;
+    }
+    m_state.PrevLength = m_state.PrevText.length();
+    emit documentCompleted();
+}
+
 bool Quillet::Save_Click()
 {
+    finishOpening();
     if (!m_state.Dirty)
         return true;
     if (!m_state.HasFile)
@@ -241,6 +361,7 @@ bool Quillet::mayReplaceChangedFile()
 
 bool Quillet::Save_As_Click()
 {
+    finishOpening();
     m_commonDialog.filter = FileFilter;
     m_commonDialog.flags = AskBeforeOverwrite;
     m_commonDialog.defaultExtension = QStringLiteral("*.txt");

@@ -30,6 +30,7 @@ QString Quillet::printFileName() const
 
 void Quillet::Print1_Click()
 {
+    finishOpening();
     Printer* printer = nullptr;
     try {
         const std::optional<int> copies = m_services.printDialog(printFileName());

@@ -1,5 +1,7 @@
 #include "quillet.h"
 
+#include "fileopening.h"
+
 #include "modalinputguard.h"
 #include "textarealayout.h"
 

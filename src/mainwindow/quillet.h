@@ -11,9 +11,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace quillet {
 
+class FileOpening;
 class LoadableForm;
 class ModalInputGuard;
 class Services;
@@ -53,6 +55,10 @@ public:
     // file's identity and whether it is saved, all at once. False, with the message shown, when
     // there is no room for the text; the window is then as it was.
     bool putDocument(Document document);
+    // Whether the rest of a large file is still being read after its first screen.
+    bool isOpening() const { return m_opening != nullptr; }
+    // Waits for the rest of the file being opened, if any, and takes it in.
+    void finishOpening();
 
     void New1_Click();
     void Open1_Click();
@@ -89,6 +95,8 @@ public:
 signals:
     // A whole document was put into the window (Open, New, the command line, a drop, Recover).
     void documentPut();
+    // The whole of a file whose first screen was shown at once has been taken in.
+    void documentCompleted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -99,6 +107,10 @@ private:
     // The save-changes prompt: true when the calling command may go on.
     bool askToSaveChanges();
     void readDocument(const QString& path);
+    // Shows the start of a large file at once and reads the rest meanwhile, or says why it cannot
+    // be opened; false when the file is better read whole.
+    bool startReadingLargeFile(const QString& path, const std::optional<FileIdentity>& identity);
+    void takeRestOfFile();
     void startNamedDocument(const QString& path);
     // Where Open and Save As start: the document's folder, or for a new document the folder of
     // the file last opened or saved in this run; empty for the user's home.
@@ -133,6 +145,7 @@ private:
     ModalInputGuard* m_inputGuard = nullptr;
     QWindow* m_lastFocusWindow = nullptr;
     bool m_activatedOnce = false;
+    std::unique_ptr<FileOpening> m_opening;
 };
 
 } // namespace quillet

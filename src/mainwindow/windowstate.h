@@ -25,7 +25,7 @@ struct FontChoice
 struct WindowState
 {
     qint32 HeightReserve = 0; // twips of the outer height not given to the text area
-    qint32 PrevLength = 0;
+    qint64 PrevLength = 0;
     bool UndoReady = false;
     PieceText UndoAfter;
     PieceText UndoBefore;

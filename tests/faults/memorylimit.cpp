@@ -77,6 +77,8 @@ int main(int argc, char** argv)
     if (command != "Open") {
         fixture.services.fileAnswers.enqueue(document);
         window.menus().Open1->trigger();
+        // The rest of the file read, as it would be long before the user's next command.
+        window.finishOpening();
         if (window.state().FileName != document) {
             std::fputs("the document did not open\n", stderr);
             return 2;

@@ -1,12 +1,15 @@
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
+#include "platform/files/documentcodec.h"
+#include "platform/files/linebreaks.h"
 #include "platform/forms/statusbarcontrol.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quillet;
@@ -38,6 +41,8 @@ private slots:
     void filesOfThisSystemOpenAsLinesAndSaveBackByteForByte();
     void editsKeepTheLineBreaksOfTheOpenedFile();
     void openLeavesTheUndoPairOfItsLastLineBreak();
+    void largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead_data();
+    void largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead();
     void failedOpenLeavesTheDocumentAsItWas_data();
     void failedOpenLeavesTheDocumentAsItWas();
     void saveOfAnUnchangedDocumentWritesNothing();
@@ -295,6 +300,68 @@ void DocumentCommandsTest::openLeavesTheUndoPairOfItsLastLineBreak()
     QCOMPARE(state.PrevLength, 8);
     QVERIFY(state.UndoReady);
     QCOMPARE(window.StatusBar1().panel(7).text(), QStringLiteral("No. of Characters: 8"));
+}
+
+void DocumentCommandsTest::largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("typeMeanwhile");
+    // Twelve megabytes of lines: more than is read before the first screen.
+    const QByteArray lines = repeated("gr\xc3\xbc\xc3\x9f dich, line of a large file\n", 300000);
+    QTest::newRow("UTF-8, LF, left alone") << lines << false;
+    QTest::newRow("UTF-8, LF, typed into") << lines << true;
+    // What the first part cannot know: a byte far on makes the file Windows-1252, a CR LF far on
+    // makes its LFs plain characters. The key typed meanwhile keeps its place in the file.
+    QTest::newRow("Windows-1252 at the end") << lines + "caf\xe9\n" << true;
+    QTest::newRow("a CR LF at the end") << lines + "last\r\n" << true;
+}
+
+void DocumentCommandsTest::largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, typeMeanwhile);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString path = fixture.writeFile(QStringLiteral("large.txt"), bytes);
+    QSignalSpy completed(&window, &Quillet::documentCompleted);
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    // The first screen is there before the rest has been read, under the file's name.
+    QVERIFY(window.isOpening());
+    QVERIFY(window.Text1().length() > 0);
+    QVERIFY(window.Text1().length() < bytes.size());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + path);
+    if (typeMeanwhile) {
+        window.Text1().setFocus();
+        QTest::keyClick(&window.Text1(), Qt::Key_Down);
+        type(window, QStringLiteral("Z"));
+    }
+    QVERIFY(completed.wait(20000));
+    QVERIFY(!window.isOpening());
+    QCOMPARE(fixture.services.messages.size(), 0);
+
+    const qsizetype firstBreak = bytes.indexOf('\n') + 1;
+    const QByteArray expected
+        = typeMeanwhile ? bytes.left(firstBreak) + "Z" + bytes.mid(firstBreak) : bytes;
+    const DecodedDocument decoded = decodeDocument(expected);
+    QString text = withCrLfBreaks(decoded.text, lineBreaksOf(decoded.text));
+    text.chop(2);
+    QVERIFY(window.Text1().content() == QStringView(text));
+    QCOMPARE(window.StatusBar1().panel(7).text(),
+        QStringLiteral("No. of Characters: ") + QString::number(text.size()));
+    QCOMPARE(window.state().Dirty, typeMeanwhile);
+    // Ctrl+End now reaches the end of the file.
+    window.Text1().setFocus();
+    QTest::keyClick(&window.Text1(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(window.Text1().caret(), text.size());
+
+    const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("copy.txt"));
+    fixture.services.fileAnswers.enqueue(copy);
+    trigger(window.menus().Save_As);
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QVERIFY(fixture.readFile(copy) == expected);
+    QVERIFY(fixture.readFile(path) == bytes);
 }
 
 void DocumentCommandsTest::failedOpenLeavesTheDocumentAsItWas_data()

@@ -2,6 +2,7 @@
 
 #include "platform/files/filenames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -41,7 +42,7 @@ QString describeOpenError(int error, const QString& path)
 
 } // namespace
 
-ReadResult readWholeFile(const QString& path)
+ReadResult readWholeFile(const QString& path, const ReadProgress& progress)
 {
     // Non-blocking, so that opening a pipe never waits for a writer.
     const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -50,10 +51,10 @@ ReadResult readWholeFile(const QString& path)
         result.error = describeOpenError(errno, path);
         return result;
     }
-    return readWholeOpenFile(fd, path);
+    return readWholeOpenFile(fd, path, progress);
 }
 
-ReadResult readWholeOpenFile(int fd, const QString& path)
+ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& progress)
 {
     ReadResult result;
     struct stat info
@@ -94,8 +95,10 @@ ReadResult readWholeOpenFile(int fd, const QString& path)
             }
             bytes.resize(bytes.size() + 65536);
         }
-        const ssize_t count
-            = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        // In blocks, so that whoever waits can be told how far it got.
+        constexpr qsizetype Block = 16 * 1024 * 1024;
+        const ssize_t count = ::read(
+            fd, bytes.data() + filled, static_cast<size_t>(std::min(bytes.size() - filled, Block)));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -106,12 +109,56 @@ ReadResult readWholeOpenFile(int fd, const QString& path)
         if (count == 0)
             break;
         filled += count;
+        if (progress && !progress(filled, std::max<qint64>(info.st_size, filled))) {
+            ::close(fd);
+            return result;
+        }
     }
     ::close(fd);
     bytes.truncate(filled);
     result.ok = true;
     result.bytes = std::move(bytes);
     return result;
+}
+
+ReadResult readFileStart(const QString& path, qint64 count)
+{
+    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        ReadResult result;
+        result.error = describeOpenError(errno, path);
+        return result;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > count) {
+        // The rest is left unread: the start is all that is asked for.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ReadResult result;
+        QByteArray bytes(static_cast<qsizetype>(count), Qt::Uninitialized);
+        qsizetype filled = 0;
+        while (filled < count) {
+            const ssize_t got
+                = ::read(fd, bytes.data() + filled, static_cast<size_t>(count - filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                result.error = describeOpenError(errno, path);
+                ::close(fd);
+                return result;
+            }
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        ::close(fd);
+        bytes.truncate(filled);
+        result.ok = true;
+        result.bytes = std::move(bytes);
+        return result;
+    }
+    return readWholeOpenFile(fd, path);
 }
 
 } // namespace quillet

@@ -287,6 +287,25 @@ ByteText::Window ByteText::chunkAround(qint64 position) const
     return { m_unitStarts[chunk], decode(m_byteStarts[chunk], m_byteStarts[chunk + 1]) };
 }
 
+qint64 ByteText::positionOfByte(qint64 byte) const
+{
+    if (byte >= m_bytes.size())
+        return length();
+    if (byte <= 0)
+        return 0;
+    const auto after = std::upper_bound(m_byteStarts.begin(), m_byteStarts.end(), byte);
+    const auto chunk = std::size_t(after - m_byteStarts.begin()) - 1;
+    Walk walk = walkFrom(chunk);
+    skipBlocks(walk, byte, [](qint64, qint64) { return true; });
+    for (;;) {
+        const Character character = characterAt(walk.byte);
+        if (walk.byte + character.bytes > byte)
+            return walk.unit;
+        walk.unit += character.units;
+        walk.byte += character.bytes;
+    }
+}
+
 std::optional<QByteArrayView> ByteText::fileBytes(qint64 position, qint64 count) const
 {
     position = std::clamp<qint64>(position, 0, length());

@@ -66,6 +66,12 @@ public:
     };
     Window chunkAround(qint64 position) const;
 
+    // The first byte of the character holding `position`, and the position where the character
+    // holding `byte` starts: a place in the file that keeps its meaning if the file's text is
+    // read another way.
+    qint64 byteOf(qint64 position) const { return locate(position).byte; }
+    qint64 positionOfByte(qint64 byte) const;
+
 private:
     // Where a position falls: the first byte of the character holding it, and how many of that
     // character's units come before the position (1 inside a break shown as CR LF or a pair).

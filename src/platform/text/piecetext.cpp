@@ -21,6 +21,32 @@ PieceText::PieceText(std::shared_ptr<const ByteText> original, qsizetype length)
         m_pieces.push_back({ OriginalBuffer, 0, m_length });
 }
 
+void PieceText::continueIn(std::shared_ptr<const ByteText> whole, qsizetype from, qsizetype to)
+{
+    // Read the same way, a byte stands at the same position in both; otherwise (a later part
+    // of the file made it Windows-1252 or changed which breaks it has) the places go by bytes.
+    const bool samePositions = m_original && m_original->encoding() == whole->encoding()
+        && m_original->breaks() == whole->breaks();
+    m_length = 0;
+    for (Piece& piece : m_pieces) {
+        if (piece.buffer == OriginalBuffer && !samePositions) {
+            const qsizetype start = whole->positionOfByte(m_original->byteOf(piece.start));
+            const qsizetype end
+                = whole->positionOfByte(m_original->byteOf(piece.start + piece.length));
+            piece.start = start;
+            piece.length = end - start;
+        }
+        m_length += piece.length;
+    }
+    std::erase_if(m_pieces, [](const Piece& piece) { return piece.length <= 0; });
+    m_original = std::move(whole);
+    m_window = { -1, {} };
+    if (to > from) {
+        m_pieces.push_back({ OriginalBuffer, from, to - from });
+        m_length += to - from;
+    }
+}
+
 const ByteText::Window& PieceText::originalWindow(qsizetype position) const
 {
     if (position < m_window.start || position >= m_window.start + m_window.characters.size())

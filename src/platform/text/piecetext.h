@@ -29,6 +29,11 @@ public:
     // The file's bytes this text was made from, if any.
     const std::shared_ptr<const ByteText>& original() const { return m_original; }
 
+    // This text with its original, the first part of a file read while the rest was still being
+    // read, replaced by the whole file's `whole`: the pieces keep the bytes they stood for, and
+    // the rest of the file, [from, to) of `whole`, follows at the end.
+    void continueIn(std::shared_ptr<const ByteText> whole, qsizetype from, qsizetype to);
+
     qsizetype length() const { return m_length; }
     bool isEmpty() const { return m_length == 0; }
     QChar at(qsizetype position) const;

@@ -137,6 +137,25 @@ void TextView::resetText(const PieceText& text)
     emit selectionMoved();
 }
 
+void TextView::continueText(const PieceText& text)
+{
+    const int top = verticalScrollBar()->value();
+    const int left = horizontalScrollBar()->value();
+    const qsizetype anchor = m_caret.anchor();
+    const qsizetype caret = m_caret.caret();
+    m_text = text;
+    m_lines = LineIndex(m_text);
+    m_layouts.clear();
+    m_preedit.clear();
+    setSelection(anchor, caret);
+    updateScrollBars();
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(left);
+    viewport()->update();
+    announceTextReset(*this);
+    emit selectionMoved();
+}
+
 QString TextView::shownLine(qsizetype line) const
 {
     const qsizetype start = m_lines.lineStart(line);

@@ -44,6 +44,10 @@ public:
     void replace(qsizetype start, qsizetype count, const QString& text);
     // Shows a new text with the caret at its start.
     void resetText(const PieceText& text);
+    // Takes the text again, now that more of it is known (the rest of a file read after its
+    // first screen), keeping the caret, the selection and the scrolled place. Not an edit: no
+    // textReplaced.
+    void continueText(const PieceText& text);
 
     void ensureCaretVisible();
     // Scrolls as little as it takes to show the caret position at `offset`.
