@@ -108,6 +108,22 @@ public:
         return text;
     }
 
+    // The text as Open may hold it: a file's bytes (UTF-8, LF or CR LF breaks) cut into tiny
+    // chunks, so that reads and edits cross chunk edges everywhere. Half the time, and only where
+    // the file would read back as the same text; otherwise the text itself.
+    PieceText asFileText(const QString& text)
+    {
+        if (m_random.bounded(2) == 0)
+            return PieceText(text);
+        QString fileText = text;
+        if (m_random.bounded(2) == 0)
+            fileText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        auto original = std::make_shared<const ByteText>(ByteText::index(fileText.toUtf8(), 2, 64));
+        if (original->mid(0, original->length()) != text)
+            return PieceText(text);
+        return PieceText(original, original->length());
+    }
+
     // A place where a caret can stand: between two grapheme clusters.
     qsizetype randomOffset()
     {
@@ -278,7 +294,7 @@ public:
         case 14: {
             // A short text full of the characters above, as Open or a command would assign it.
             const QString text = randomText(m_random.bounded(12));
-            m_box.setText(text);
+            m_box.setText(asFileText(text));
             m_expected = text;
             did = QStringLiteral("assign %1").arg(escaped(text));
             break;
@@ -388,7 +404,7 @@ void RandomEditsTest::viewAndTextAgreeAfterEveryStep()
     TextBox& box = fixture.window().Text1();
     box.setFocus();
     Session session(seed, fixture);
-    box.setText(session.randomText(8));
+    box.setText(session.asFileText(session.randomText(8)));
     const int steps = setting("QUILLET_RANDOM_EDITS_STEPS", 250);
     QStringList log;
     for (int i = 0; i < steps; ++i) {
