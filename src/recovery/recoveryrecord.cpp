@@ -172,12 +172,13 @@ QByteArray withText(
     qint64 units = 0;
     for (const PieceText::SharedRun& run : runs)
         units += run.length;
-    // The size is known only once the text is encoded: the header keeps it room of a fixed width,
-    // filled in afterwards, so the text is never copied to make room for it.
-    const auto startWith = [&](const QByteArray& form, qint64 bytesPerUnit) {
+    // Room for the text at once, so that a large text is not copied as it grows (UTF-8 takes a
+    // byte for most units, here and there one or two more). The size is known only once the text
+    // is encoded: the header keeps it room of a fixed width, filled in afterwards.
+    const auto startWith = [&](const QByteArray& form, qint64 textBytes) {
         QByteArray bytes;
-        bytes.reserve(head.size() + key.size() + SizeDigits + 16 + End.size()
-            + qsizetype(units * bytesPerUnit));
+        bytes.reserve(
+            head.size() + key.size() + SizeDigits + 16 + End.size() + qsizetype(textBytes));
         bytes += head + key + ' ' + form + ' ' + QByteArray(SizeDigits, '0') + '\n' + End;
         return bytes;
     };
@@ -188,7 +189,7 @@ QByteArray withText(
             static_cast<std::size_t>(SizeDigits));
     };
 
-    QByteArray bytes = startWith(Utf8Text, 1);
+    QByteArray bytes = startWith(Utf8Text, units + units / 8);
     qsizetype start = bytes.size();
     Utf8Appender utf8(bytes);
     if (forEachBlock(runs, [&utf8](QStringView block) { return utf8.append(block); })
@@ -196,7 +197,7 @@ QByteArray withText(
         fillSize(bytes, start);
         return bytes;
     }
-    bytes = startWith(Utf16Text, qint64(sizeof(char16_t)));
+    bytes = startWith(Utf16Text, units * qint64(sizeof(char16_t)));
     start = bytes.size();
     forEachBlock(runs, [&bytes](QStringView block) {
         bytes.append(reinterpret_cast<const char*>(block.utf16()),
