@@ -43,7 +43,11 @@ OwnershipCheck makeFolder(const QString& folder)
 // pause; there is nobody to tell in between without interrupting the typing.
 bool writeCopy(const QString& path, const QByteArray& bytes)
 {
-    return writeFileSafely(path, bytes, WriteKind::PrivateFile).ok;
+    try {
+        return writeFileSafely(path, bytes, WriteKind::PrivateFile).ok;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 // A copy is read whatever its size: it may be the only place the text is. What is offered is what
@@ -424,7 +428,7 @@ bool RecoveryCopy::recover(const QString& copy)
 
     Document document;
     if (record->journal) {
-        RebuiltText rebuilt;
+        std::optional<PieceText> rebuilt;
         try {
             rebuilt = rebuildText(*record->journal);
         } catch (const std::bad_alloc&) {
@@ -432,11 +436,11 @@ bool RecoveryCopy::recover(const QString& copy)
                 notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
             return false;
         }
-        if (!rebuilt.text) {
+        if (!rebuilt) {
             refuseToRebuild(*record->journal, copy);
             return false;
         }
-        document.text = std::move(*rebuilt.text);
+        document.text = std::move(*rebuilt);
     } else {
         document.text = PieceText(std::move(record->text));
     }

@@ -47,7 +47,7 @@ std::optional<QByteArray> bytesOfSameFile(const RecoveryJournal& journal)
 
 } // namespace
 
-RebuiltText rebuildText(const RecoveryJournal& journal)
+std::optional<PieceText> rebuildText(const RecoveryJournal& journal)
 {
     std::optional<QByteArray> bytes = bytesOfSameFile(journal);
     if (!bytes)
@@ -59,16 +59,13 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
     // The whole file's text, from which the gaps between the pieces of the file are taken out
     // and the added characters put in, in order. Edits only ever take out and put in, so the
     // file's pieces come in order; one that does not is put in as characters.
-    RebuiltText rebuilt { PieceText(original, fileLength), true };
-    PieceText& text = *rebuilt.text;
+    PieceText text(original, fileLength);
     qint64 position = 0;
     qint64 fileUsed = 0;
     for (const JournalPiece& piece : journal.pieces) {
         const qint64 limit = piece.inFile ? fileLength : journal.added.size();
-        if (piece.start > limit || piece.length > limit - piece.start) {
-            rebuilt.whole = false;
+        if (piece.start > limit || piece.length > limit - piece.start)
             break;
-        }
         if (!piece.inFile)
             text.replace(position, 0, QStringView(journal.added).sliced(piece.start, piece.length));
         else if (piece.start < fileUsed)
@@ -80,7 +77,7 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
         position += piece.length;
     }
     text.replace(position, fileLength - fileUsed, {});
-    return rebuilt;
+    return text;
 }
 
 } // namespace quillet

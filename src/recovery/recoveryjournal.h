@@ -15,17 +15,11 @@ namespace quillet {
 RecoveryJournal journalOf(
     const std::vector<PieceText::SharedRun>& runs, const QString& source, FileIdentity identity);
 
-// The text a journal describes, over its file as the file is now.
-struct RebuiltText
-{
-    // Nothing when the file is no longer the one the journal was kept over (changed, replaced,
-    // gone or unreadable): its changes cannot be laid over other text.
-    std::optional<PieceText> text;
-    // False when a piece lies beyond the file or the added text (a damaged copy): the text then
-    // ends before it.
-    bool whole = true;
-};
-// Throws std::bad_alloc when memory has no room for the file.
-RebuiltText rebuildText(const RecoveryJournal& journal);
+// The text a journal describes, over its file as the file is now; nothing when the file is no
+// longer the one the journal was kept over (changed, replaced, gone or unreadable), since its
+// changes laid over other text would make text nobody wrote. A piece that lies beyond the file or
+// the added text (a damaged copy) ends the text before it. Throws std::bad_alloc when memory has
+// no room for the file.
+std::optional<PieceText> rebuildText(const RecoveryJournal& journal);
 
 } // namespace quillet

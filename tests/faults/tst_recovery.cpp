@@ -50,10 +50,10 @@ std::optional<RecoveryRecord> readCopy(const QString& path)
         return std::nullopt;
     std::optional<RecoveryRecord> record = fromRecoveryBytes(file.readAll());
     if (record && record->journal) {
-        const RebuiltText rebuilt = rebuildText(*record->journal);
-        if (!rebuilt.text)
+        const std::optional<PieceText> rebuilt = rebuildText(*record->journal);
+        if (!rebuilt)
             return std::nullopt;
-        record->text = rebuilt.text->toString();
+        record->text = rebuilt->toString();
         record->journal.reset();
     }
     return record;
