@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -188,7 +189,11 @@ RecoveryCopy::Snapshot RecoveryCopy::takeSnapshot()
     Snapshot snapshot;
     snapshot.runs = m_window.Text1().content().sharedRuns();
     snapshot.record = recordWithoutText();
-    snapshot.journalOver = journalFile();
+    // A text that keeps nothing of the file is no cheaper as a journal, and must not depend on it.
+    const bool keepsTheFile = std::any_of(snapshot.runs.begin(), snapshot.runs.end(),
+        [](const PieceText::SharedRun& run) { return run.original != nullptr; });
+    if (keepsTheFile)
+        snapshot.journalOver = journalFile();
     return snapshot;
 }
 
