@@ -1,5 +1,6 @@
 #include "recoverycopy.h"
 
+#include "recoveryjournal.h"
 #include "recoveryrecord.h"
 
 #include "mainwindow/quillet.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -40,10 +42,10 @@ OwnershipCheck makeFolder(const QString& folder)
 
 // A copy that cannot be written now (no room in memory or on the disk) is tried again at the next
 // pause; there is nobody to tell in between without interrupting the typing.
-bool writeCopy(const QString& path, const RecoveryRecord& record)
+bool writeCopy(const QString& path, const QByteArray& bytes)
 {
     try {
-        return writeFileSafely(path, toRecoveryBytes(record), WriteKind::PrivateFile).ok;
+        return writeFileSafely(path, bytes, WriteKind::PrivateFile).ok;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -138,6 +140,7 @@ void RecoveryCopy::documentChanged()
 
 void RecoveryCopy::commandFinished()
 {
+    noteTextSource();
     if (m_window.state().Dirty)
         return;
     m_pause.stop();
@@ -145,11 +148,63 @@ void RecoveryCopy::commandFinished()
     removeCopy();
 }
 
-RecoveryRecord RecoveryCopy::currentRecord() const
+// Runs once a document is in place: a text read from a file now carries that file's identity as
+// it was read. A save leaves the text's bytes as they were while the file changes, so the text
+// keeps the file as it was read, and the next pause finds the file changed.
+void RecoveryCopy::noteTextSource()
 {
-    RecoveryRecord record = recordWithoutText();
-    record.text = m_window.Text1().text();
-    return record;
+    const std::shared_ptr<const ByteText>& original = m_window.Text1().content().original();
+    if (!original) {
+        m_source.reset();
+        return;
+    }
+    if (m_source && m_source->original.lock() == original)
+        return;
+    const WindowState& state = m_window.state();
+    if (state.HasFile && state.Identity)
+        m_source = TextSource { original, { state.FileName, *state.Identity } };
+    else
+        m_source.reset();
+}
+
+// The file the copy may be a journal over: the text's bytes are still that file's, and the file
+// is still as it was read. Asked at each copy; once the file was changed or went, the copy is the
+// whole text from then on.
+std::optional<RecoveryCopy::JournalFile> RecoveryCopy::journalFile()
+{
+    if (!m_source)
+        return std::nullopt;
+    const std::shared_ptr<const ByteText>& original = m_window.Text1().content().original();
+    if (!original || m_source->original.lock() != original)
+        return std::nullopt;
+    if (identityOf(m_source->file.path) != m_source->file.identity) {
+        m_source.reset();
+        return std::nullopt;
+    }
+    return m_source->file;
+}
+
+RecoveryCopy::Snapshot RecoveryCopy::takeSnapshot()
+{
+    Snapshot snapshot;
+    snapshot.runs = m_window.Text1().content().sharedRuns();
+    snapshot.record = recordWithoutText();
+    // A text that keeps nothing of the file is no cheaper as a journal, and must not depend on it.
+    const bool keepsTheFile = std::any_of(snapshot.runs.begin(), snapshot.runs.end(),
+        [](const PieceText::SharedRun& run) { return run.original != nullptr; });
+    if (keepsTheFile)
+        snapshot.journalOver = journalFile();
+    return snapshot;
+}
+
+QByteArray RecoveryCopy::bytesOf(const Snapshot& snapshot)
+{
+    if (!snapshot.journalOver)
+        return toRecoveryBytes(snapshot.record, snapshot.runs);
+    RecoveryRecord record = snapshot.record;
+    record.journal
+        = journalOf(snapshot.runs, snapshot.journalOver->path, snapshot.journalOver->identity);
+    return toRecoveryBytes(record);
 }
 
 RecoveryRecord RecoveryCopy::recordWithoutText() const
@@ -185,30 +240,27 @@ void RecoveryCopy::writeInBackground()
             refuseFolder(folder);
         return;
     }
-    // Only the list of the text's pieces is taken here; joining, encoding and writing their
-    // characters, the slow part for a large document, happen beside the typing.
-    std::vector<PieceText::SharedRun> runs;
-    RecoveryRecord record;
-    std::shared_ptr<std::atomic<bool>> written;
+    // Only the list of the text's pieces is taken here; encoding and writing their characters,
+    // the slow part for a large document, happen beside the typing.
+    Snapshot snapshot;
     try {
-        runs = m_window.Text1().content().sharedRuns();
-        record = recordWithoutText();
-        written = std::make_shared<std::atomic<bool>>(false);
-        keepSnapshot(runs, record, written);
+        snapshot = takeSnapshot();
+        snapshot.written = std::make_shared<std::atomic<bool>>(false);
+        keepSnapshot(std::make_shared<const Snapshot>(snapshot));
     } catch (const std::bad_alloc&) {
         return;
     }
-    m_written = written;
-    m_writer = QThread::create(
-        [path = m_path, runs = std::move(runs), record = std::move(record), written]() mutable {
-            try {
-                record.text = PieceText::joined(runs);
-            } catch (const std::bad_alloc&) {
-                return;
-            }
-            runs.clear();
-            written->store(writeCopy(path, record));
-        });
+    m_written = snapshot.written;
+    m_writer = QThread::create([path = m_path, snapshot = std::move(snapshot)]() mutable {
+        QByteArray bytes;
+        try {
+            bytes = bytesOf(snapshot);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        snapshot.runs.clear();
+        snapshot.written->store(writeCopy(path, bytes));
+    });
     connect(m_writer, &QThread::finished, this, &RecoveryCopy::writingFinished);
     m_writer->start(QThread::LowPriority);
     // No thread to be had (memory or a process limit): the next pause tries again.
@@ -243,18 +295,14 @@ void RecoveryCopy::removeCopy()
     // A copy on its way to the disk would arrive after the removal.
     waitForWriter();
     // Saved or discarded text must not come back from a thread that finds the program stuck.
-    keepSnapshot({}, {}, nullptr);
+    keepSnapshot(nullptr);
     QFile::remove(m_path);
     // The text was saved or discarded: the earlier program's copy of it has served.
     removeAdoptedCopy();
 }
 
-void RecoveryCopy::keepSnapshot(const std::vector<PieceText::SharedRun>& runs,
-    const RecoveryRecord& record, std::shared_ptr<std::atomic<bool>> written)
+void RecoveryCopy::keepSnapshot(std::shared_ptr<const Snapshot> snapshot)
 {
-    std::shared_ptr<const Snapshot> snapshot;
-    if (written)
-        snapshot = std::make_shared<const Snapshot>(Snapshot { runs, record, std::move(written) });
     const std::lock_guard lock(m_snapshotMutex);
     m_snapshot = std::move(snapshot);
 }
@@ -272,9 +320,7 @@ void RecoveryCopy::writeSnapshotFromAnyThread()
     if (!snapshot || snapshot->written->load())
         return;
     try {
-        RecoveryRecord record = snapshot->record;
-        record.text = PieceText::joined(snapshot->runs);
-        writeCopy(m_path, record);
+        writeCopy(m_path, bytesOf(*snapshot));
     } catch (const std::bad_alloc&) { }
 }
 
@@ -315,11 +361,11 @@ bool RecoveryCopy::writeNow()
         return false;
     bool written = false;
     try {
-        written = writeCopy(m_path, currentRecord());
+        written = writeCopy(m_path, bytesOf(takeSnapshot()));
     } catch (const std::bad_alloc&) { }
     if (written) {
         // The copy on the disk is newer than any the signals' thread holds.
-        keepSnapshot({}, {}, nullptr);
+        keepSnapshot(nullptr);
         removeAdoptedCopy();
     }
     return written;
@@ -370,6 +416,11 @@ bool RecoveryCopy::recover(const QString& copy)
     }
     if (!record)
         return false;
+    // The changes are asked about only while they can be laid over their file again.
+    if (record->journal && identityOf(record->journal->source) != record->journal->sourceIdentity) {
+        refuseToRebuild(*record->journal, copy);
+        return false;
+    }
 
     const MessageResult answer = m_window.services().messageBox(recoverQuestion(*record),
         MessageButtons::YesNo | MessageButtons::Question, QStringLiteral("Recover"));
@@ -381,7 +432,23 @@ bool RecoveryCopy::recover(const QString& copy)
         return false;
 
     Document document;
-    document.text = PieceText(std::move(record->text));
+    if (record->journal) {
+        std::optional<PieceText> rebuilt;
+        try {
+            rebuilt = rebuildText(*record->journal);
+        } catch (const std::bad_alloc&) {
+            m_window.services().messageBox(
+                notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
+            return false;
+        }
+        if (!rebuilt) {
+            refuseToRebuild(*record->journal, copy);
+            return false;
+        }
+        document.text = std::move(*rebuilt);
+    } else {
+        document.text = PieceText(std::move(record->text));
+    }
     document.fileName = record->fileName;
     document.encoding = record->encoding;
     document.breaks = record->breaks;
@@ -389,9 +456,26 @@ bool RecoveryCopy::recover(const QString& copy)
     document.change = DocumentChange::Unsaved;
     if (!m_window.putDocument(std::move(document)))
         return false;
+    // The text's bytes are the file's as the journal knew it, which a save since may have left
+    // behind: the copies go on as journals over that file.
+    if (record->journal) {
+        m_source = TextSource { m_window.Text1().content().original(),
+            { record->journal->source, record->journal->sourceIdentity } };
+    }
     m_adoptedCopy = copy;
     writeNow();
     return true;
+}
+
+// The copy holds changes to a file that is no longer as they found it: laid over other text they
+// would make text nobody wrote. It is kept, for the user to look into.
+void RecoveryCopy::refuseToRebuild(const RecoveryJournal& journal, const QString& copy)
+{
+    m_window.services().messageBox(
+        QStringLiteral("The unsaved changes to %1 cannot be recovered, because the file was "
+                       "changed or removed since they were made. Their copy is kept as %2.")
+            .arg(journal.source, copy),
+        MessageButtons::Ok | MessageButtons::Exclamation, QStringLiteral("Recover"));
 }
 
 QString RecoveryCopy::recoverQuestion(const RecoveryRecord& record)

@@ -2,6 +2,7 @@
 
 #include "recoveryrecord.h"
 
+#include "platform/files/fileidentity.h"
 #include "platform/text/piecetext.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -27,7 +29,9 @@ class Quillet;
 // program by a signal (from the signals' own thread when the event loop is stuck); and on the way
 // out when the display goes away. The copy goes when the text is saved, discarded or replaced, and
 // when the program ends through Exit; an ended program's copy that was recovered goes only once
-// this program's own copy of the text is on the disk. Each running
+// this program's own copy of the text is on the disk. While the text is held as the bytes of a file
+// that is still as it was read, the copy is a journal of the changes over that file, so a pause
+// costs the changes, not the file; otherwise it is the whole text. Each running
 // program keeps its own copy; at the next start the copies of programs that are no longer running
 // are offered back.
 class RecoveryCopy : public QObject
@@ -57,19 +61,37 @@ public:
     bool writeNow();
 
 private:
+    // The file a copy is a journal over: the file the text's bytes were read from, as it was then.
+    struct JournalFile
+    {
+        QString path;
+        FileIdentity identity;
+    };
+    // What a copy is made of, taken in a moment on the main thread and made into bytes on any.
+    struct Snapshot
+    {
+        std::vector<PieceText::SharedRun> runs;
+        RecoveryRecord record; // without its text
+        std::optional<JournalFile> journalOver;
+        std::shared_ptr<std::atomic<bool>> written;
+    };
+
     void refuseFolder(const OwnershipCheck& check);
     void documentChanged();
     void commandFinished();
+    void noteTextSource();
+    std::optional<JournalFile> journalFile();
     void writingFinished();
     void removeCopy();
     void waitForWriter();
     void endBySignal(int signal);
-    RecoveryRecord currentRecord() const;
+    Snapshot takeSnapshot();
+    static QByteArray bytesOf(const Snapshot& snapshot);
     RecoveryRecord recordWithoutText() const;
     bool recover(const QString& copy);
     static QString recoverQuestion(const RecoveryRecord& record);
-    void keepSnapshot(const std::vector<PieceText::SharedRun>& runs, const RecoveryRecord& record,
-        std::shared_ptr<std::atomic<bool>> written);
+    void refuseToRebuild(const RecoveryJournal& journal, const QString& copy);
+    void keepSnapshot(std::shared_ptr<const Snapshot> snapshot);
     void writeSnapshotFromAnyThread();
     void removeAdoptedCopy();
 
@@ -85,14 +107,16 @@ private:
     // copy is written, or once the text is saved or discarded.
     QString m_adoptedCopy;
     // The text as the last copy set out to write it, for the signals' thread.
-    struct Snapshot
-    {
-        std::vector<PieceText::SharedRun> runs;
-        RecoveryRecord record;
-        std::shared_ptr<std::atomic<bool>> written;
-    };
     std::mutex m_snapshotMutex;
     std::shared_ptr<const Snapshot> m_snapshot;
+    // Where the text's bytes came from, while the file may still be as it was read; dropped for
+    // good once it is not, since the text's pieces then no longer describe that file.
+    struct TextSource
+    {
+        std::weak_ptr<const ByteText> original;
+        JournalFile file;
+    };
+    std::optional<TextSource> m_source;
     EndSignals* m_endSignals = nullptr;
     // The text changed again while a copy was being written.
     bool m_changedWhileWriting = false;

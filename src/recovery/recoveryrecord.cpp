@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillet {
@@ -11,10 +12,18 @@ namespace {
 // Every version of the copy starts with this; the version follows it on the same line.
 const QByteArray MagicStart = QByteArrayLiteral("Orv Quillet recovery copy ");
 const QByteArray Magic = MagicStart + "2\n";
+// A journal holds no text of its own: a program that knows only whole copies passes it by instead
+// of offering its piece list as the text.
+const QByteArray JournalMagicStart = QByteArrayLiteral("Orv Quillet recovery journal ");
+const QByteArray JournalMagic = JournalMagicStart + "1\n";
 const QByteArray Utf8Text = QByteArrayLiteral("utf-8");
 const QByteArray Utf16Text = QByteArrayLiteral("utf-16le");
 // The header's last line, so a copy cut short is never mistaken for a whole one.
 const QByteArray End = QByteArrayLiteral("end\n");
+// The digits of the text's size in the header.
+constexpr qsizetype SizeDigits = 20;
+// How much of a file's text is decoded at a time.
+constexpr qint64 BlockUnits = 64 * 1024;
 
 QByteArray encodingName(TextEncoding encoding)
 {
@@ -66,6 +75,19 @@ std::optional<FileIdentity> identityFrom(const QByteArray& line)
     return identity;
 }
 
+// Percent-encoded, so that any name fits on its line.
+QByteArray nameLine(const QString& name)
+{
+    return name.toUtf8().toPercentEncoding("/");
+}
+
+QByteArray documentLines(const RecoveryRecord& record)
+{
+    return "file " + nameLine(record.fileName) + "\nencoding " + encodingName(record.encoding)
+        + "\nbreaks " + breaksName(record.breaks) + "\nidentity " + identityLine(record.identity)
+        + '\n';
+}
+
 // UTF-8 cut in the middle of a character loses only that character.
 QString fromCutUtf8(QByteArrayView bytes)
 {
@@ -82,42 +104,193 @@ QString fromCutUtf8(QByteArrayView bytes)
     return QString::fromUtf8(bytes.first(end));
 }
 
+// Calls visit(QStringView) for the characters of `runs` in order, a block at a time, until it
+// returns false; false then.
+template <typename Visit>
+bool forEachBlock(const std::vector<PieceText::SharedRun>& runs, Visit visit)
+{
+    for (const PieceText::SharedRun& run : runs) {
+        if (!run.original) {
+            if (!visit(QStringView(run.buffer).sliced(run.start, run.length)))
+                return false;
+            continue;
+        }
+        for (qint64 done = 0; done < run.length; done += BlockUnits) {
+            const QString block
+                = run.original->mid(run.start + done, std::min(BlockUnits, run.length - done));
+            if (!visit(QStringView(block)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Appends text handed over in blocks to `out` as UTF-8, or finds that UTF-8 cannot hold it: a
+// half of a character pair may end one block and its other half begin the next, so a high half
+// at the end waits for the next block.
+class Utf8Appender
+{
+public:
+    explicit Utf8Appender(QByteArray& out)
+        : m_out(out)
+    { }
+
+    bool append(QStringView block)
+    {
+        if (block.isEmpty())
+            return true;
+        if (m_pending != 0) {
+            if (!QChar::isLowSurrogate(block.front().unicode()))
+                return false;
+            const char16_t pair[2] = { m_pending, block.front().unicode() };
+            m_out.append(QStringView(pair, 2).toUtf8());
+            m_pending = 0;
+            block = block.sliced(1);
+        }
+        if (!block.isEmpty() && QChar::isHighSurrogate(block.back().unicode())) {
+            m_pending = block.back().unicode();
+            block.chop(1);
+        }
+        const std::optional<QByteArray> bytes = encodeDocument(block, TextEncoding::Utf8);
+        if (!bytes)
+            return false;
+        m_out.append(*bytes);
+        return true;
+    }
+    bool finish() const { return m_pending == 0; }
+
+private:
+    QByteArray& m_out;
+    char16_t m_pending = 0;
+};
+
+// `head`, the line "<key> <form> <size>" and the end of the header, then the characters of
+// `runs`: in UTF-8 when it can hold them, in UTF-16 otherwise.
+QByteArray withText(
+    const QByteArray& head, const QByteArray& key, const std::vector<PieceText::SharedRun>& runs)
+{
+    qint64 units = 0;
+    for (const PieceText::SharedRun& run : runs)
+        units += run.length;
+    // Room for the text at once, so that a large text is not copied as it grows (UTF-8 takes a
+    // byte for most units, here and there one or two more). The size is known only once the text
+    // is encoded: the header keeps it room of a fixed width, filled in afterwards.
+    const auto startWith = [&](const QByteArray& form, qint64 textBytes) {
+        QByteArray bytes;
+        bytes.reserve(
+            head.size() + key.size() + SizeDigits + 16 + End.size() + qsizetype(textBytes));
+        bytes += head + key + ' ' + form + ' ' + QByteArray(SizeDigits, '0') + '\n' + End;
+        return bytes;
+    };
+    const auto fillSize = [](QByteArray& bytes, qsizetype start) {
+        const QByteArray digits
+            = QByteArray::number(bytes.size() - start).rightJustified(SizeDigits, '0');
+        std::memcpy(bytes.data() + start - End.size() - 1 - SizeDigits, digits.constData(),
+            static_cast<std::size_t>(SizeDigits));
+    };
+
+    QByteArray bytes = startWith(Utf8Text, units + units / 8);
+    qsizetype start = bytes.size();
+    Utf8Appender utf8(bytes);
+    if (forEachBlock(runs, [&utf8](QStringView block) { return utf8.append(block); })
+        && utf8.finish()) {
+        fillSize(bytes, start);
+        return bytes;
+    }
+    bytes = startWith(Utf16Text, units * qint64(sizeof(char16_t)));
+    start = bytes.size();
+    forEachBlock(runs, [&bytes](QStringView block) {
+        bytes.append(reinterpret_cast<const char*>(block.utf16()),
+            block.size() * qsizetype(sizeof(char16_t)));
+        return true;
+    });
+    fillSize(bytes, start);
+    return bytes;
+}
+
+QByteArray journalBytes(const RecoveryRecord& record)
+{
+    const RecoveryJournal& journal = *record.journal;
+    QByteArray head = JournalMagic + documentLines(record) + "source " + nameLine(journal.source)
+        + "\nsource-identity " + identityLine(journal.sourceIdentity) + "\npieces "
+        + QByteArray::number(qsizetype(journal.pieces.size())) + '\n';
+    for (const JournalPiece& piece : journal.pieces) {
+        head += (piece.inFile ? "f " : "a ") + QByteArray::number(piece.start) + ' '
+            + QByteArray::number(piece.length) + '\n';
+    }
+    return withText(head, "added",
+        { PieceText::SharedRun { journal.added, nullptr, 0, journal.added.size() } });
+}
+
+// The text or added text after the header, in its form; incomplete unless it is whole.
+QString textFrom(
+    QByteArrayView body, const QByteArray& form, qsizetype size, RecoveryRecord& record)
+{
+    if (size != body.size())
+        record.completeness = CopyCompleteness::Incomplete;
+    if (form == Utf16Text) {
+        const qsizetype units = body.size() / 2;
+        QString text(units, Qt::Uninitialized);
+        std::memcpy(text.data(), body.data(), static_cast<std::size_t>(units * 2));
+        if (body.size() % 2 != 0)
+            record.completeness = CopyCompleteness::Incomplete;
+        return text;
+    }
+    if (form != Utf8Text)
+        record.completeness = CopyCompleteness::Incomplete;
+    return fromCutUtf8(body);
+}
+
+std::optional<JournalPiece> pieceFrom(bool inFile, const QByteArray& value)
+{
+    const QList<QByteArray> parts = value.split(' ');
+    bool ok[2] = {};
+    const JournalPiece piece { inFile, parts.value(0).toLongLong(&ok[0]),
+        parts.value(1).toLongLong(&ok[1]) };
+    if (parts.size() != 2 || !ok[0] || !ok[1] || piece.start < 0 || piece.length < 0)
+        return std::nullopt;
+    return piece;
+}
+
 } // namespace
+
+QByteArray toRecoveryBytes(
+    const RecoveryRecord& fields, const std::vector<PieceText::SharedRun>& runs)
+{
+    return withText(Magic + documentLines(fields), "text", runs);
+}
 
 QByteArray toRecoveryBytes(const RecoveryRecord& record)
 {
-    std::optional<QByteArray> text = encodeDocument(record.text, TextEncoding::Utf8);
-    const bool utf8 = text.has_value();
-    if (!utf8)
-        text = QByteArray(reinterpret_cast<const char*>(record.text.utf16()),
-            record.text.size() * qsizetype(sizeof(char16_t)));
-    // Percent-encoded, so that any name fits on its line.
-    const QByteArray header = Magic + "file " + record.fileName.toUtf8().toPercentEncoding("/")
-        + "\nencoding " + encodingName(record.encoding) + "\nbreaks " + breaksName(record.breaks)
-        + "\nidentity " + identityLine(record.identity) + "\ntext " + (utf8 ? Utf8Text : Utf16Text)
-        + ' ' + QByteArray::number(text->size()) + '\n' + End;
-    text->prepend(header);
-    return std::move(*text);
+    if (record.journal)
+        return journalBytes(record);
+    return toRecoveryBytes(
+        record, { PieceText::SharedRun { record.text, nullptr, 0, record.text.size() } });
 }
 
 std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
 {
-    if (!bytes.startsWith(MagicStart))
+    const bool isJournal = bytes.startsWith(JournalMagicStart);
+    if (!bytes.startsWith(MagicStart) && !isJournal)
         return std::nullopt;
     RecoveryRecord record;
     const qsizetype firstLineEnd = bytes.indexOf('\n');
     const qsizetype headerEnd = bytes.indexOf('\n' + End);
     if (firstLineEnd < 0 || headerEnd < 0) {
-        // Cut inside the header: nothing of the text was written yet.
+        // Cut inside the header: nothing of the text was written yet, nor the file it was made to.
         record.completeness = CopyCompleteness::Incomplete;
         return record;
     }
+    if (isJournal)
+        record.journal.emplace();
     const qsizetype textStart = headerEnd + 1 + End.size();
     const QList<QByteArray> lines
         = bytes.mid(firstLineEnd + 1, headerEnd - firstLineEnd - 1).split('\n');
     QByteArray textForm;
     qsizetype size = -1;
+    qsizetype pieces = -1;
     bool understood = true;
+    bool hasSource = false;
     for (const QByteArray& line : lines) {
         const qsizetype space = line.indexOf(' ');
         const QByteArray key = line.left(space);
@@ -141,29 +314,41 @@ std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
                                           : LineBreaks::CrLf;
         } else if (key == "identity") {
             record.identity = identityFrom(value);
-        } else if (key == "text") {
+        } else if (key == (isJournal ? "added" : "text")) {
             const QList<QByteArray> parts = value.split(' ');
             textForm = parts.value(0);
             bool sized = false;
             size = parts.value(1).toLongLong(&sized);
             if (parts.size() != 2 || !sized)
                 size = -1;
+        } else if (isJournal && key == "source") {
+            record.journal->source = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        } else if (isJournal && key == "source-identity") {
+            const std::optional<FileIdentity> identity = identityFrom(value);
+            hasSource = identity.has_value();
+            record.journal->sourceIdentity = identity.value_or(FileIdentity {});
+        } else if (isJournal && key == "pieces") {
+            bool counted = false;
+            pieces = value.toLongLong(&counted);
+            if (!counted)
+                pieces = -1;
+        } else if (isJournal && (key == "f" || key == "a")) {
+            const std::optional<JournalPiece> piece = pieceFrom(key == "f", value);
+            if (piece)
+                record.journal->pieces.push_back(*piece);
+            else
+                understood = false;
         }
     }
-    const QByteArrayView body = QByteArrayView(bytes).sliced(textStart);
-    if (!understood || size != body.size())
+    if (isJournal && (!hasSource || pieces != qsizetype(record.journal->pieces.size())))
+        understood = false;
+    if (!understood)
         record.completeness = CopyCompleteness::Incomplete;
-    if (textForm == Utf16Text) {
-        const qsizetype units = body.size() / 2;
-        record.text = QString(units, Qt::Uninitialized);
-        std::memcpy(record.text.data(), body.data(), static_cast<std::size_t>(units * 2));
-        if (body.size() % 2 != 0)
-            record.completeness = CopyCompleteness::Incomplete;
-    } else {
-        record.text = fromCutUtf8(body);
-        if (textForm != Utf8Text)
-            record.completeness = CopyCompleteness::Incomplete;
-    }
+    QString text = textFrom(QByteArrayView(bytes).sliced(textStart), textForm, size, record);
+    if (isJournal)
+        record.journal->added = std::move(text);
+    else
+        record.text = std::move(text);
     return record;
 }
 

@@ -7,6 +7,7 @@
 #include "mainwindow/quillet.h"
 #include "platform/textview/textbox.h"
 #include "recovery/recoverycopy.h"
+#include "recovery/recoveryjournal.h"
 #include "recovery/recoveryrecord.h"
 
 #include <QAction>
@@ -41,12 +42,21 @@ RecoveryRecord recordOf(const QString& text, const QString& fileName = {},
     return record;
 }
 
+// The copy as the text it holds: a journal is laid over its file.
 std::optional<RecoveryRecord> readCopy(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return fromRecoveryBytes(file.readAll());
+    std::optional<RecoveryRecord> record = fromRecoveryBytes(file.readAll());
+    if (record && record->journal) {
+        const std::optional<PieceText> rebuilt = rebuildText(*record->journal);
+        if (!rebuilt)
+            return std::nullopt;
+        record->text = rebuilt->toString();
+        record->journal.reset();
+    }
+    return record;
 }
 
 // One run of the whole program, with unsaved text typed into it, in a process of its own.
