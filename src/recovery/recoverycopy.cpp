@@ -95,6 +95,7 @@ RecoveryCopy::RecoveryCopy(Quillet& window, QString folder)
         connect(command, &QAction::triggered, this, &RecoveryCopy::commandFinished);
     // A file opened from the command line or by a drop replaces the text as Open does.
     connect(&window, &Quillet::documentPut, this, &RecoveryCopy::commandFinished);
+    connect(&window, &Quillet::documentCompleted, this, &RecoveryCopy::documentCompleted);
 
     m_endSignals = new EndSignals(this, [this](int) { writeSnapshotFromAnyThread(); });
     connect(m_endSignals, &EndSignals::received, this, &RecoveryCopy::endBySignal);
@@ -146,6 +147,16 @@ void RecoveryCopy::commandFinished()
     m_pause.stop();
     m_longest.stop();
     removeCopy();
+}
+
+// The rest of a large file is in: the text's bytes are now the whole file's, and edits made while
+// it was read are copied now.
+void RecoveryCopy::documentCompleted()
+{
+    m_source.reset();
+    noteTextSource();
+    if (m_window.state().Dirty)
+        documentChanged();
 }
 
 // Runs once a document is in place: a text read from a file now carries that file's identity as
@@ -224,7 +235,9 @@ void RecoveryCopy::writeInBackground()
 {
     m_pause.stop();
     m_longest.stop();
-    if (m_path.isEmpty())
+    // While a large file is still being read, the text is its first part: a copy of that would
+    // recover the file cut short. The copy waits for the whole text.
+    if (m_path.isEmpty() || m_window.isOpening())
         return;
     if (m_writer) {
         m_changedWhileWriting = true;
@@ -348,7 +361,7 @@ void RecoveryCopy::waitForWriter()
 
 bool RecoveryCopy::writeNow()
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || m_window.isOpening())
         return false;
     m_pause.stop();
     m_longest.stop();

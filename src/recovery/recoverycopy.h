@@ -79,6 +79,7 @@ private:
     void refuseFolder(const OwnershipCheck& check);
     void documentChanged();
     void commandFinished();
+    void documentCompleted();
     void noteTextSource();
     std::optional<JournalFile> journalFile();
     void writingFinished();

@@ -71,6 +71,7 @@ private slots:
     void changesToAFileAreRecoveredExactly();
     void killedProgramsChangesAreRecovered();
     void pauseOnALargeFileCostsTheChange();
+    void keysTypedWhileALargeFileIsReadAreRecovered();
     void changesToAChangedFileAreRefusedAndKept_data();
     void changesToAChangedFileAreRefusedAndKept();
     void journalsAndEarlierCopiesAreRead();
@@ -251,6 +252,42 @@ void RecoveryJournalTest::pauseOnALargeFileCostsTheChange()
     QVERIFY(record);
     QCOMPARE(record->completeness, CopyCompleteness::Whole);
     QVERIFY(record->text == box.text());
+}
+
+// Keys typed while the rest of a large file is still read: no copy is made of the first part
+// alone, which would recover the file cut short; once the whole file is in, the copy recovers the
+// whole text with the keys in their place.
+void RecoveryJournalTest::keysTypedWhileALargeFileIsReadAreRecovered()
+{
+    const QString document = m_dir->filePath(QStringLiteral("large.txt"));
+    put(document, manyLines(12 * 1024 * 1024, "\n"));
+    QString edited;
+    {
+        ProgramFixture fixture;
+        fixture.services.state = m_state;
+        QVERIFY(fixture.start());
+        open(fixture, document);
+        Quillet& window = fixture.window();
+        QVERIFY(window.isOpening());
+        TextBox& box = window.Text1();
+        press(box, Qt::Key_Down, 2);
+        QTest::keyClicks(&box, QStringLiteral("typed"));
+        RecoveryCopy& recovery = fixture.program().recovery();
+        QVERIFY(!recovery.writeNow());
+        QVERIFY(!QFile::exists(recovery.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isOpening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recovery.path()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery.isWriting(), 30000);
+        QVERIFY(isJournal(recovery.path()));
+        edited = box.text();
+        QVERIFY(!keepAsEndedProgramsCopy(recovery.path()).isEmpty());
+    }
+    ProgramFixture fixture;
+    fixture.services.state = m_state;
+    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
+    QVERIFY(fixture.start());
+    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    QVERIFY(fixture.window().Text1().text() == edited);
 }
 
 void RecoveryJournalTest::changesToAChangedFileAreRefusedAndKept_data()
