@@ -11,8 +11,8 @@ namespace quillet {
 
 namespace {
 
-// Units decoded at a time from an original in another encoding, and bytes of an original passed
-// on at a time: small next to the file, large next to a call.
+// Units of text encoded at a time, and bytes of an original passed on at a time: small next to a
+// large file, large next to the cost of a call.
 constexpr qint64 BlockUnits = 256 * 1024;
 constexpr qint64 BlockBytes = 1024 * 1024;
 
@@ -38,6 +38,8 @@ bool addOriginal(DocumentEncoder& encoder, const ByteText& original, qint64 star
     const qint64 end = start + length;
     const bool sameBytes = keepsFileBytes(original, encoding, breaks);
     const bool fits = original.encoding() == encoding || isUnicode(encoding);
+    // In another encoding or with other breaks the original is decoded and encoded again; a check
+    // reads it only when it may hold a character the encoding has not.
     if (!(sameBytes || (pass == Pass::Check && fits))) {
         for (qint64 at = start; at < end; at += BlockUnits) {
             if (!encoder.addText(original.mid(at, std::min(BlockUnits, end - at))))
@@ -71,6 +73,16 @@ bool addOriginal(DocumentEncoder& encoder, const ByteText& original, qint64 star
     return !cutAtEnd || encoder.addText(original.mid(to, 1));
 }
 
+// Added text may be large too (a whole UTF-16 file, a long paste): it goes in blocks as well.
+bool addAdded(DocumentEncoder& encoder, QStringView added)
+{
+    for (qsizetype at = 0; at < added.size(); at += BlockUnits) {
+        if (!encoder.addText(added.sliced(at, std::min<qsizetype>(BlockUnits, added.size() - at))))
+            return false;
+    }
+    return true;
+}
+
 bool encodePieces(DocumentEncoder& encoder, const PieceText& text, TextEncoding encoding,
     LineBreaks breaks, Pass pass)
 {
@@ -81,7 +93,7 @@ bool encodePieces(DocumentEncoder& encoder, const PieceText& text, TextEncoding 
             return;
         going = span.inOriginal
             ? addOriginal(encoder, *original, span.start, span.length, encoding, breaks, pass)
-            : encoder.addText(span.added);
+            : addAdded(encoder, span.added);
     });
     return going && encoder.finish();
 }
