@@ -295,11 +295,12 @@ bool Quillet::encodeAndWrite(const QString& path)
         showError(check.problem + QStringLiteral(" The file was not saved."));
         return false;
     }
+    StreamedContent streamed;
+    streamed.produce
+        = [&](ContentSink& sink) { return writeEncoded(content, encoding, breaks, sink); };
+    streamed.size = check.size;
     const std::shared_ptr<const ByteText>& original = content.original();
-    const StreamedContent streamed {
-        [&](ContentSink& sink) { return writeEncoded(content, encoding, breaks, sink); },
-        check.size, original && original->isMapped()
-    };
+    streamed.readsMappedFile = original && original->isMapped();
     const WriteResult written = writeFileStreamed(path, streamed);
     if (!written.ok) {
         showError(written.error);

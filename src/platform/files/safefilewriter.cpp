@@ -393,35 +393,46 @@ WriteResult writeFileStreamed(const QString& path, const StreamedContent& conten
                                       "unchanged.")
                            .arg(shownPath(file)));
 
+    // Where the file must be rewritten in place after all, content that reads a mapping of the
+    // file is copied from the temporary file, where it is whole by then; other content is
+    // produced again, once the temporary file has given its room back.
+    const auto rewriteInstead = [&](int whole) {
+        if (content.readsMappedFile)
+            return rewriteInPlace(file, folder, name, content, whole, kind);
+        temporary.discard();
+        return rewriteInPlace(file, folder, name, content, -1, kind);
+    };
     if (exists && !isPrivate) {
         // Owner before mode: changing the owner clears the set-user-ID and set-group-ID bits. A
         // user who may write the file but not give a new one its owner or group (a shared file
         // of the user's group) keeps both by writing the file itself.
-        // The new content is whole in the temporary file by then, and is copied from there.
         if (!keepOwnership(temporary.fd(), target))
-            return rewriteInPlace(file, folder, name, content, temporary.fd(), kind);
+            return rewriteInstead(temporary.fd());
         if (::fchmod(temporary.fd(), target.st_mode & 07777) != 0)
             return failure(describeWriteError(errno, file, folder));
         // An attribute that a new file may not have (a security label the user may not set)
         // stays with the original inode, which is then rewritten in place instead.
         if (!carryAttributes(file, temporary.fd()))
-            return rewriteInPlace(file, folder, name, content, temporary.fd(), kind);
+            return rewriteInstead(temporary.fd());
     }
     if (!temporary.giveName())
         return failure(describeWriteError(errno, file, folder));
-    // Kept open past the close that reports the file system's last word, for the in-place
-    // rewrite below to copy from.
-    const int staged = ::fcntl(temporary.fd(), F_DUPFD_CLOEXEC, 0);
-    if (staged < 0)
+    // Kept open past the close that reports the file system's last word, for an in-place
+    // rewrite to copy from.
+    const int whole = content.readsMappedFile ? ::fcntl(temporary.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (content.readsMappedFile && whole < 0)
         return failure(describeWriteError(errno, file, folder));
-    const auto closeStaged = qScopeGuard([staged] { ::close(staged); });
+    const auto closeWhole = qScopeGuard([whole] {
+        if (whole >= 0)
+            ::close(whole);
+    });
     if (!temporary.close())
         return failure(describeWriteError(errno, file, folder));
     if (::rename(temporary.path().constData(), file.constData()) != 0) {
         // A file mounted onto another (as containers get theirs) cannot be replaced, only
         // written; the whole new text has reached the disk beside it by now.
         if (exists && (errno == EBUSY || errno == EXDEV))
-            return rewriteInPlace(file, folder, name, content, staged, kind);
+            return rewriteInstead(whole);
         return failure(describeWriteError(errno, file, folder));
     }
     temporary.release();

@@ -333,13 +333,15 @@ void TestSafeFileWriter::fullDiskLeavesTheFileIntact()
 namespace {
 
 // Content that a file being replaced is the source of, as a text held as a mapping of its file
-// is: each byte of the file as it was, twice, read block by block as the writing goes on.
-StreamedContent doubledContentOf(int source)
+// is: each of the `size` bytes of the file as it was, twice, read block by block as the writing
+// goes on.
+StreamedContent doubledContentOf(int source, off_t size)
 {
-    return { [source](ContentSink& sink) {
+    return { [source, size](ContentSink& sink) {
                 char block[65536];
-                for (off_t offset = 0;;) {
-                    const ssize_t count = ::pread(source, block, sizeof block, offset);
+                for (off_t offset = 0; offset < size;) {
+                    const ssize_t count = ::pread(
+                        source, block, std::min<off_t>(sizeof block, size - offset), offset);
                     if (count <= 0)
                         return count == 0;
                     QByteArray doubled;
@@ -350,6 +352,7 @@ StreamedContent doubledContentOf(int source)
                         return false;
                     offset += count;
                 }
+                return true;
             },
         -1, true };
 }
@@ -358,9 +361,10 @@ StreamedContent doubledContentOf(int source)
 
 void TestSafeFileWriter::streamedContentMayReadTheFileItReplaces_data()
 {
-    QTest::addColumn<bool>("hardLink");
-    QTest::newRow("replaced by a rename") << false;
-    QTest::newRow("a hard link, rewritten in place") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("replaced by a rename") << "plain";
+    QTest::newRow("a hard link, rewritten in place") << "hard link";
+    QTest::newRow("a file bind-mounted onto it, rewritten in place") << "bind mount";
 }
 
 // A file rewritten in place must not be read while it is overwritten: the content is produced
@@ -368,7 +372,8 @@ void TestSafeFileWriter::streamedContentMayReadTheFileItReplaces_data()
 // would overwrite bytes not read yet.
 void TestSafeFileWriter::streamedContentMayReadTheFileItReplaces()
 {
-    QFETCH(bool, hardLink);
+    QFETCH(QString, kind);
+    const bool hardLink = kind == u"hard link";
     QByteArray old(3 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < old.size(); ++i)
         old[i] = char('a' + (i * 7 + i / 4096) % 26);
@@ -376,11 +381,27 @@ void TestSafeFileWriter::streamedContentMayReadTheFileItReplaces()
     if (hardLink)
         QCOMPARE(
             ::link(native(path("doc.txt")).constData(), native(path("link.txt")).constData()), 0);
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(native(path("doc.txt")).constData(), MNT_DETACH);
+    });
+    if (kind == u"bind mount") {
+        if (::geteuid() != 0)
+            QSKIP("Only root can bind-mount a file");
+        put(path("source.txt"), old);
+        mounted = ::mount(native(path("source.txt")).constData(),
+                      native(path("doc.txt")).constData(), nullptr, MS_BIND, nullptr)
+            == 0;
+        if (!mounted)
+            QSKIP("Could not bind-mount a file here");
+    }
     const int source = ::open(native(path("doc.txt")).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(source >= 0);
     const auto closeSource = qScopeGuard([source] { ::close(source); });
 
-    const WriteResult result = writeFileStreamed(path("doc.txt"), doubledContentOf(source));
+    const WriteResult result
+        = writeFileStreamed(path("doc.txt"), doubledContentOf(source, old.size()));
     QVERIFY2(result.ok, qPrintable(result.error));
     QByteArray doubled;
     for (const char byte : std::as_const(old))
@@ -388,7 +409,9 @@ void TestSafeFileWriter::streamedContentMayReadTheFileItReplaces()
     QVERIFY(contents(path("doc.txt")) == doubled);
     if (hardLink)
         QVERIFY(contents(path("link.txt")) == doubled);
-    QCOMPARE(namesIn(m_dir->path()).size(), hardLink ? 2 : 1);
+    if (mounted)
+        QVERIFY(contents(path("source.txt")) == doubled);
+    QCOMPARE(namesIn(m_dir->path()).size(), kind == u"plain" ? 1 : 2);
 }
 
 void TestSafeFileWriter::streamThatStopsLeavesTheFileIntact_data()
