@@ -154,6 +154,7 @@ public:
 
 private:
     static constexpr qsizetype GatheredBytes = 1024 * 1024;
+    static constexpr off_t WritebackBytes = 32 * 1024 * 1024;
 
     bool flush()
     {
@@ -170,11 +171,18 @@ private:
             return false;
         }
         m_offset += bytes.size();
+        // The disk starts on what is written while the rest is produced, so the sync that ends
+        // the write waits for the last part only. A hint: where it fails the sync does it all.
+        if (m_offset - m_flushedTo >= WritebackBytes) {
+            ::sync_file_range(m_fd, m_flushedTo, m_offset - m_flushedTo, SYNC_FILE_RANGE_WRITE);
+            m_flushedTo = m_offset;
+        }
         return true;
     }
 
     int m_fd;
     off_t m_offset = 0;
+    off_t m_flushedTo = 0;
     QByteArray m_buffer;
     bool m_stopped = false;
     int m_error = 0;
