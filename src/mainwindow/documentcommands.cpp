@@ -13,6 +13,7 @@
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/busycursor.h"
 #include "platform/text/bytetext.h"
+#include "platform/text/pieceencoder.h"
 #include "platform/textview/textbox.h"
 
 #include <QFileInfo>
@@ -395,27 +396,33 @@ bool Quillet::encodeAndWrite(const QString& path)
     BusyCursor busy;
     PieceText content = m_text1->content();
     content.replace(content.length(), 0, LineBreak);
-    const QString text = withFileBreaks(content.toString(), m_state.Breaks);
-    content = PieceText();
-    QString problem;
+    const LineBreaks breaks = m_state.Breaks;
     TextEncoding encoding = m_state.Encoding;
-    std::optional<QByteArray> bytes = encodeDocument(text, encoding, &problem);
-    if (!bytes && encoding != TextEncoding::Utf8) {
+    // Asked before anything is written; only the added text is read for it where the file's own
+    // bytes are written back as they are.
+    EncodingCheck check = checkEncoding(content, encoding, breaks);
+    if (!check.problem.isEmpty() && encoding != TextEncoding::Utf8) {
         // UTF-8 holds every character, so the user is never left without a way to save.
         const QString question
-            = problem + QStringLiteral(" Do you want to save the document as UTF-8 instead?");
+            = check.problem + QStringLiteral(" Do you want to save the document as UTF-8 instead?");
         if (m_services.messageBox(
                 question, MessageButtons::YesNo | MessageButtons::Question, QStringLiteral("Save"))
             != MessageResult::Yes)
             return false;
         encoding = TextEncoding::Utf8;
-        bytes = encodeDocument(text, encoding, &problem);
+        check = checkEncoding(content, encoding, breaks);
     }
-    if (!bytes) {
-        showError(problem + QStringLiteral(" The file was not saved."));
+    if (!check.problem.isEmpty()) {
+        showError(check.problem + QStringLiteral(" The file was not saved."));
         return false;
     }
-    const WriteResult written = writeFileSafely(path, *bytes);
+    StreamedContent streamed;
+    streamed.produce
+        = [&](ContentSink& sink) { return writeEncoded(content, encoding, breaks, sink); };
+    streamed.size = check.size;
+    const std::shared_ptr<const ByteText>& original = content.original();
+    streamed.readsMappedFile = original && original->isMapped();
+    const WriteResult written = writeFileStreamed(path, streamed);
     if (!written.ok) {
         showError(written.error);
         return false;

@@ -1,6 +1,7 @@
 // The whole program with a large document, running one command under a limit on its address space
-// that the command cannot fit in. Prints what the user was shown and whether the document and the
-// file stayed as they were; a crash shows as the process dying instead.
+// far below a copy of the text. Prints what the user was shown, whether the document and the file
+// stayed as they were and, for a save, whether the file saved holds the text; a crash shows as the
+// process dying instead.
 #include "documentsnapshot.h"
 #include "support/programfixture.h"
 
@@ -141,5 +142,11 @@ int main(int argc, char** argv)
     std::printf("document %s\n", DocumentSnapshot::of(window) == before ? "unchanged" : "changed");
     std::printf("file %s\n", fileDigest(document) == fileBefore ? "unchanged" : "changed");
     std::printf("other file %s\n", QFile::exists(other) ? "made" : "absent");
+    if (command == "Save" || command == "Save As") {
+        QFile saved(command == "Save" ? document : other);
+        const bool holdsText = saved.open(QIODevice::ReadOnly)
+            && saved.readAll() == (window.Text1().text() + QStringLiteral("\r\n")).toUtf8();
+        std::printf("saved file %s\n", holdsText ? "holds the text" : "differs");
+    }
     return 0;
 }

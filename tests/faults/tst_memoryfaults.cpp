@@ -1,5 +1,6 @@
 // Commands that bring a large text into memory, run where it does not fit: each either succeeds
 // or says that there was not enough memory, and the document, the file and the program stay.
+// Save and Save As stream the text and never hold it whole: they succeed where a copy does not fit.
 #include <QProcess>
 #include <QTest>
 
@@ -22,10 +23,11 @@ private slots:
 void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char* command :
-        { "Open", "Save", "Save As", "Paste", "Middle button", "Undo", "Delete" })
+    for (const char* command : { "Open", "Paste", "Middle button", "Undo", "Delete" })
         QTest::newRow(command) << QString::fromLatin1(command);
     QTest::newRow("Typing over everything selected") << QStringLiteral("Typing");
+    QTest::newRow("Save, which fits") << QStringLiteral("Save");
+    QTest::newRow("Save As, which fits") << QStringLiteral("Save As");
 }
 
 void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything()
@@ -43,6 +45,11 @@ void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything()
         qPrintable(output + errors));
 
     const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
+    if (command.startsWith(u"Save")) {
+        QCOMPARE(lines.filter(QStringLiteral("message ")), QStringList());
+        QVERIFY2(lines.contains(u"saved file holds the text"), qPrintable(output));
+        return;
+    }
     QCOMPARE(lines.filter(QStringLiteral("message ")),
         QStringList { "message Error|There is not enough memory to complete this command. The "
                       "document and its file were left as they were." });

@@ -109,10 +109,101 @@ bool syncFolder(const QByteArray& folder)
     return synced;
 }
 
-// Writes `bytes` over the open file from its start and cuts it to their length.
-bool overwrite(int fd, QByteArrayView bytes)
+// Takes the content into an open file from its start. Small blocks (a document of many pieces
+// gives many) are gathered into larger writes; a large one goes straight through.
+class FileSink final : public ContentSink
 {
-    return writeAll(fd, bytes) && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
+public:
+    explicit FileSink(int fd)
+        : m_fd(fd)
+    { }
+
+    bool write(QByteArrayView block) override
+    {
+        if (m_stopped)
+            return false;
+        if (m_buffer.size() + block.size() > GatheredBytes && !flush())
+            return false;
+        if (block.size() >= GatheredBytes)
+            return put(block);
+        if (m_buffer.capacity() < GatheredBytes)
+            m_buffer.reserve(GatheredBytes);
+        m_buffer.append(block);
+        return true;
+    }
+
+    bool fail(QString reason) override
+    {
+        m_reason = std::move(reason);
+        m_stopped = true;
+        return false;
+    }
+
+    // Writes what is gathered; false when the content did not all reach the file.
+    bool finish() { return !m_stopped && flush(); }
+
+    qint64 written() const { return m_offset; }
+
+    // Why the content stopped, a sentence for the user about `file`.
+    QString failure(const QByteArray& file, const QByteArray& folder) const
+    {
+        if (!m_reason.isEmpty())
+            return m_reason;
+        return describeWriteError(m_stopped && m_error != 0 ? m_error : EIO, file, folder);
+    }
+
+private:
+    static constexpr qsizetype GatheredBytes = 1024 * 1024;
+    static constexpr off_t WritebackBytes = 32 * 1024 * 1024;
+
+    bool flush()
+    {
+        const bool done = put(m_buffer);
+        m_buffer.resize(0);
+        return done;
+    }
+
+    bool put(QByteArrayView bytes)
+    {
+        if (!writeAll(m_fd, bytes, m_offset)) {
+            m_error = errno;
+            m_stopped = true;
+            return false;
+        }
+        m_offset += bytes.size();
+        // The disk starts on what is written while the rest is produced, so the sync that ends
+        // the write waits for the last part only. A hint: where it fails the sync does it all.
+        if (m_offset - m_flushedTo >= WritebackBytes) {
+            ::sync_file_range(m_fd, m_flushedTo, m_offset - m_flushedTo, SYNC_FILE_RANGE_WRITE);
+            m_flushedTo = m_offset;
+        }
+        return true;
+    }
+
+    int m_fd;
+    off_t m_offset = 0;
+    off_t m_flushedTo = 0;
+    QByteArray m_buffer;
+    bool m_stopped = false;
+    int m_error = 0;
+    QString m_reason;
+};
+
+// Produces the content over the open file from its start and cuts the file to its length; on a
+// failure `why` tells the user what went wrong.
+bool overwrite(int fd, const StreamedContent& content, const QByteArray& file,
+    const QByteArray& folder, QString* why)
+{
+    FileSink sink(fd);
+    if (!content.produce(sink) || !sink.finish()) {
+        *why = sink.failure(file, folder);
+        return false;
+    }
+    if (::ftruncate(fd, sink.written()) != 0 || ::fsync(fd) != 0) {
+        *why = describeWriteError(errno, file, folder);
+        return false;
+    }
+    return true;
 }
 
 // Copies the whole content of `from` over `to`, which is cut to the same length.
@@ -142,8 +233,10 @@ bool copyOver(int from, int to)
 // old content is first copied beside the file, and the room for the new content is reserved before
 // the first byte is overwritten. A failure part way puts the old content back; should that fail
 // too, or the program die in between, the copy is left for the user.
+// The new content is produced straight into the file, or copied from `staged`, a file that holds
+// it whole already.
 WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, const QByteArray& name,
-    QByteArrayView bytes, WriteKind kind)
+    const StreamedContent& content, int staged, WriteKind kind)
 {
     const int fd = ::open(
         file.constData(), O_RDWR | O_CLOEXEC | (kind == WriteKind::Document ? 0 : O_NOFOLLOW));
@@ -151,26 +244,55 @@ WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, con
         return failure(describeFileError(errno, file));
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
 
+    qint64 size = content.size;
+    if (staged >= 0) {
+        struct stat status;
+        if (::fstat(staged, &status) != 0)
+            return failure(describeWriteError(errno, file, folder));
+        size = status.st_size;
+    }
+
     TemporaryFile backup;
     if (!backup.create(folder, name, ".old", 0600, TemporaryFile::Naming::Named))
         return failure(describeWriteError(errno, file, folder));
     if (!copyOver(fd, backup.fd()))
         return failure(describeWriteError(errno, file, folder));
     // File systems that cannot reserve room go on and rely on the copy.
-    if (!bytes.isEmpty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) != 0
-        && errno != EOPNOTSUPP && errno != ENOSYS)
+    if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP
+        && errno != ENOSYS)
         return failure(describeWriteError(errno, file, folder));
 
-    if (overwrite(fd, bytes))
+    QString why;
+    if (staged >= 0) {
+        if (copyOver(staged, fd))
+            return { true, {} };
+        why = describeWriteError(errno, file, folder);
+    } else if (overwrite(fd, content, file, folder, &why)) {
         return { true, {} };
-    const int error = errno;
+    }
     if (copyOver(backup.fd(), fd))
-        return failure(describeWriteError(error, file, folder));
+        return failure(why);
     const QByteArray kept = backup.path();
     backup.release();
-    return failure(describeWriteError(error, file, folder)
+    return failure(why
         + QStringLiteral(" The file may now be incomplete; its previous content is kept in %1.")
               .arg(shownPath(kept)));
+}
+
+// The in-place rewrite for content that may read a mapping of the very file it overwrites: the
+// content is produced whole into a file beside it first, and copied over from there.
+WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, const QByteArray& name,
+    const StreamedContent& content, WriteKind kind)
+{
+    if (!content.readsMappedFile)
+        return rewriteInPlace(file, folder, name, content, -1, kind);
+    TemporaryFile staged;
+    if (!staged.create(folder, name, ".tmp", 0600, TemporaryFile::Naming::UnnamedWhereAllowed))
+        return failure(describeWriteError(errno, file, folder));
+    FileSink sink(staged.fd());
+    if (!content.produce(sink) || !sink.finish())
+        return failure(sink.failure(file, folder));
+    return rewriteInPlace(file, folder, name, content, staged.fd(), kind);
 }
 
 // The file the program's own data goes to: the name itself, which must not be a link, and whose
@@ -198,6 +320,13 @@ QByteArray ownFileAt(const QByteArray& given, QString* refusal)
 } // namespace
 
 WriteResult writeFileSafely(const QString& path, QByteArrayView bytes, WriteKind kind)
+{
+    const StreamedContent content { [bytes](ContentSink& sink) { return sink.write(bytes); },
+        bytes.size(), false };
+    return writeFileStreamed(path, content, kind);
+}
+
+WriteResult writeFileStreamed(const QString& path, const StreamedContent& content, WriteKind kind)
 {
     if (path.isEmpty())
         return failure(QStringLiteral("No file name was given."));
@@ -249,7 +378,7 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes, WriteKind
     // Hard links share the text of a document; the program's own files are never shared, and a
     // link to one made by someone else must not be written through.
     if (exists && target.st_nlink > 1 && kind == WriteKind::Document)
-        return rewriteInPlace(file, folder, name, bytes, kind);
+        return rewriteInPlace(file, folder, name, content, kind);
 
     // A new file gets 0666 less the umask (and any default ACL) from the kernel itself; the copy
     // of an existing file stays private until it has the original's mode.
@@ -259,44 +388,59 @@ WriteResult writeFileSafely(const QString& path, QByteArrayView bytes, WriteKind
             TemporaryFile::Naming::UnnamedWhereAllowed))
         return failure(describeWriteError(errno, file, folder));
 
-    if (!writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0)
+    FileSink sink(temporary.fd());
+    if (!content.produce(sink) || !sink.finish())
+        return failure(sink.failure(file, folder));
+    if (::fsync(temporary.fd()) != 0)
         return failure(describeWriteError(errno, file, folder));
     struct stat written;
     if (::fstat(temporary.fd(), &written) != 0)
         return failure(describeWriteError(errno, file, folder));
-    if (written.st_size != bytes.size())
+    if (written.st_size != sink.written())
         return failure(QStringLiteral("Only part of %1 could be written, so the file was left "
                                       "unchanged.")
                            .arg(shownPath(file)));
 
+    // Where the file must be rewritten in place after all, content that reads a mapping of the
+    // file is copied from the temporary file, where it is whole by then; other content is
+    // produced again, once the temporary file has given its room back.
+    const auto rewriteInstead = [&](int whole) {
+        if (content.readsMappedFile)
+            return rewriteInPlace(file, folder, name, content, whole, kind);
+        temporary.discard();
+        return rewriteInPlace(file, folder, name, content, -1, kind);
+    };
     if (exists && !isPrivate) {
         // Owner before mode: changing the owner clears the set-user-ID and set-group-ID bits. A
         // user who may write the file but not give a new one its owner or group (a shared file
         // of the user's group) keeps both by writing the file itself.
-        if (!keepOwnership(temporary.fd(), target)) {
-            temporary.discard();
-            return rewriteInPlace(file, folder, name, bytes, kind);
-        }
+        if (!keepOwnership(temporary.fd(), target))
+            return rewriteInstead(temporary.fd());
         if (::fchmod(temporary.fd(), target.st_mode & 07777) != 0)
             return failure(describeWriteError(errno, file, folder));
         // An attribute that a new file may not have (a security label the user may not set)
         // stays with the original inode, which is then rewritten in place instead.
-        if (!carryAttributes(file, temporary.fd())) {
-            temporary.discard();
-            return rewriteInPlace(file, folder, name, bytes, kind);
-        }
+        if (!carryAttributes(file, temporary.fd()))
+            return rewriteInstead(temporary.fd());
     }
     if (!temporary.giveName())
         return failure(describeWriteError(errno, file, folder));
+    // Kept open past the close that reports the file system's last word, for an in-place
+    // rewrite to copy from.
+    const int whole = content.readsMappedFile ? ::fcntl(temporary.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (content.readsMappedFile && whole < 0)
+        return failure(describeWriteError(errno, file, folder));
+    const auto closeWhole = qScopeGuard([whole] {
+        if (whole >= 0)
+            ::close(whole);
+    });
     if (!temporary.close())
         return failure(describeWriteError(errno, file, folder));
     if (::rename(temporary.path().constData(), file.constData()) != 0) {
         // A file mounted onto another (as containers get theirs) cannot be replaced, only
         // written; the whole new text has reached the disk beside it by now.
-        if (exists && (errno == EBUSY || errno == EXDEV)) {
-            temporary.discard();
-            return rewriteInPlace(file, folder, name, bytes, kind);
-        }
+        if (exists && (errno == EBUSY || errno == EXDEV))
+            return rewriteInstead(whole);
         return failure(describeWriteError(errno, file, folder));
     }
     temporary.release();

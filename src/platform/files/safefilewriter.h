@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace quillet {
 
 struct WriteResult
@@ -40,5 +42,38 @@ enum class WriteKind {
 // A file marked immutable or append-only is named as such when it cannot be changed.
 WriteResult writeFileSafely(
     const QString& path, QByteArrayView bytes, WriteKind kind = WriteKind::Document);
+
+// Takes new content a block at a time, in order, so that a large text never has to be whole in
+// memory to be written.
+class ContentSink
+{
+public:
+    // False when the block could not be written; the producer then stops.
+    virtual bool write(QByteArrayView block) = 0;
+    // Stops the write for a reason of the producer's own, a sentence for the user. Returns false,
+    // for the producer to return in turn.
+    virtual bool fail(QString reason) = 0;
+
+protected:
+    ~ContentSink() = default;
+};
+
+struct StreamedContent
+{
+    // Writes the whole content into the sink, and may be called more than once; false when it
+    // stopped.
+    std::function<bool(ContentSink&)> produce;
+    // The content's length when known beforehand: an in-place rewrite reserves the room for it
+    // before the first byte is overwritten. -1 when not known.
+    qint64 size = -1;
+    // Whether producing reads a mapping of a file, which may be the very file replaced: that file
+    // is then never overwritten while the content is produced.
+    bool readsMappedFile = false;
+};
+
+// writeFileSafely() for content produced in blocks, with the same guarantees and messages. A
+// producer's own failure leaves the file as it was and is reported with the producer's reason.
+WriteResult writeFileStreamed(
+    const QString& path, const StreamedContent& content, WriteKind kind = WriteKind::Document);
 
 } // namespace quillet

@@ -40,6 +40,8 @@ public:
     TextEncoding encoding() const { return m_encoding; }
     LineBreaks breaks() const { return m_breaks; }
     const QByteArray& bytes() const { return m_bytes; }
+    // Whether the bytes are a mapping of the file rather than held in memory.
+    bool isMapped() const { return false; }
 
     qint64 length() const { return m_unitStarts.back(); }
     qint64 lineCount() const { return m_breakStarts.back() + 1; }

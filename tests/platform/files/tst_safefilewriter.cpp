@@ -38,6 +38,10 @@ private slots:
     void unusablePathIsReported();
     void fullDiskLeavesTheFileIntact_data();
     void fullDiskLeavesTheFileIntact();
+    void streamedContentMayReadTheFileItReplaces_data();
+    void streamedContentMayReadTheFileItReplaces();
+    void streamThatStopsLeavesTheFileIntact_data();
+    void streamThatStopsLeavesTheFileIntact();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -324,6 +328,123 @@ void TestSafeFileWriter::fullDiskLeavesTheFileIntact()
     // Space freed by the failed attempt is usable again.
     QVERIFY(writeFileSafely(file, newText).ok);
     QCOMPARE(contents(file), newText);
+}
+
+namespace {
+
+// Content that a file being replaced is the source of, as a text held as a mapping of its file
+// is: each of the `size` bytes of the file as it was, twice, read block by block as the writing
+// goes on.
+StreamedContent doubledContentOf(int source, off_t size)
+{
+    return { [source, size](ContentSink& sink) {
+                char block[65536];
+                for (off_t offset = 0; offset < size;) {
+                    const ssize_t count = ::pread(
+                        source, block, std::min<off_t>(sizeof block, size - offset), offset);
+                    if (count <= 0)
+                        return count == 0;
+                    QByteArray doubled;
+                    doubled.reserve(count * 2);
+                    for (ssize_t i = 0; i < count; ++i)
+                        doubled.append(block[i]).append(block[i]);
+                    if (!sink.write(doubled))
+                        return false;
+                    offset += count;
+                }
+                return true;
+            },
+        -1, true };
+}
+
+} // namespace
+
+void TestSafeFileWriter::streamedContentMayReadTheFileItReplaces_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("replaced by a rename") << "plain";
+    QTest::newRow("a hard link, rewritten in place") << "hard link";
+    QTest::newRow("a file bind-mounted onto it, rewritten in place") << "bind mount";
+}
+
+// A file rewritten in place must not be read while it is overwritten: the content is produced
+// whole beside it first. Larger than the blocks the writer gathers, so that writing directly
+// would overwrite bytes not read yet.
+void TestSafeFileWriter::streamedContentMayReadTheFileItReplaces()
+{
+    QFETCH(QString, kind);
+    const bool hardLink = kind == u"hard link";
+    QByteArray old(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < old.size(); ++i)
+        old[i] = char('a' + (i * 7 + i / 4096) % 26);
+    put(path("doc.txt"), old);
+    if (hardLink)
+        QCOMPARE(
+            ::link(native(path("doc.txt")).constData(), native(path("link.txt")).constData()), 0);
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(native(path("doc.txt")).constData(), MNT_DETACH);
+    });
+    if (kind == u"bind mount") {
+        if (::geteuid() != 0)
+            QSKIP("Only root can bind-mount a file");
+        put(path("source.txt"), old);
+        mounted = ::mount(native(path("source.txt")).constData(),
+                      native(path("doc.txt")).constData(), nullptr, MS_BIND, nullptr)
+            == 0;
+        if (!mounted)
+            QSKIP("Could not bind-mount a file here");
+    }
+    const int source = ::open(native(path("doc.txt")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(source >= 0);
+    const auto closeSource = qScopeGuard([source] { ::close(source); });
+
+    const WriteResult result
+        = writeFileStreamed(path("doc.txt"), doubledContentOf(source, old.size()));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QByteArray doubled;
+    for (const char byte : std::as_const(old))
+        doubled.append(byte).append(byte);
+    QVERIFY(contents(path("doc.txt")) == doubled);
+    if (hardLink)
+        QVERIFY(contents(path("link.txt")) == doubled);
+    if (mounted)
+        QVERIFY(contents(path("source.txt")) == doubled);
+    QCOMPARE(namesIn(m_dir->path()).size(), kind == u"plain" ? 1 : 2);
+}
+
+void TestSafeFileWriter::streamThatStopsLeavesTheFileIntact_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<bool>("readsMappedFile");
+    QTest::newRow("replaced by a rename") << false << false;
+    QTest::newRow("a hard link, written directly") << true << false;
+    QTest::newRow("a hard link, produced beside it first") << true << true;
+}
+
+// A producer that stops part way for its own reason (its source changed, say) after more than
+// the writer gathers has gone to the file: the old content stays and the reason is the message.
+void TestSafeFileWriter::streamThatStopsLeavesTheFileIntact()
+{
+    QFETCH(bool, hardLink);
+    QFETCH(bool, readsMappedFile);
+    put(path("doc.txt"), oldText);
+    if (hardLink)
+        QCOMPARE(
+            ::link(native(path("doc.txt")).constData(), native(path("link.txt")).constData()), 0);
+    const QString reason = QStringLiteral("The source changed, so nothing was saved.");
+    const StreamedContent content { [&reason](ContentSink& sink) {
+                                       return sink.write(QByteArray(3 * 1024 * 1024, 'n'))
+                                           && sink.fail(reason);
+                                   },
+        -1, readsMappedFile };
+
+    const WriteResult result = writeFileStreamed(path("doc.txt"), content);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, reason);
+    QCOMPARE(contents(path("doc.txt")), oldText);
+    QCOMPARE(namesIn(m_dir->path()).size(), hardLink ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestSafeFileWriter)
