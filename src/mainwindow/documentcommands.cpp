@@ -1,6 +1,8 @@
 // The File menu's document commands and the save-changes prompt.
 #include "quillet.h"
 
+#include "brokenfile.h"
+
 #include "platform/desktop/services.h"
 #include "platform/files/documentcodec.h"
 #include "platform/files/fileidentity.h"
@@ -157,7 +159,7 @@ void Quillet::readDocument(const QString& path)
     // Taken before the reading: a change made while the file is read is then seen at the next
     // save, never missed.
     const std::optional<FileIdentity> identity = identityOf(path);
-    ReadResult file = readWholeFile(path);
+    ReadResult file = readFileBytes(path);
     if (!file.ok) {
         showError(file.error);
         return;
@@ -275,6 +277,10 @@ bool Quillet::encodeAndWrite(const QString& path)
     PieceText content = m_text1->content();
     content.replace(content.length(), 0, LineBreak);
     const QString text = withFileBreaks(content.toString(), m_state.Breaks);
+    // What the file no longer holds reads as blanks, which are never saved: keepIntactText,
+    // already on its way, says what happened.
+    if (holdsBrokenText(content))
+        return false;
     content = PieceText();
     QString problem;
     TextEncoding encoding = m_state.Encoding;
