@@ -4,6 +4,7 @@
 #include "quillet.h"
 
 #include "platform/desktop/services.h"
+#include "platform/forms/busycursor.h"
 #include "platform/textview/textbox.h"
 
 #include <utility>
@@ -52,6 +53,10 @@ void Quillet::keepIntactText()
     const PieceText content = m_text1->content();
     if (!content.original() || !content.original()->isBroken())
         return;
+    {
+        const BusyCursor busy;
+        content.original()->checkIntact();
+    }
     const bool dropsText = holdsBrokenText(content);
     const bool firstNotice = content.original()->takeBrokenNotice();
     if (!dropsText && !firstNotice)

@@ -18,8 +18,7 @@ std::vector<std::weak_ptr<const MappedFile>> mappings;
 MappedFile::MappedFile(const char* data, qint64 size)
     : m_data(data)
     , m_size(size)
-{
-}
+{ }
 
 MappedFile::~MappedFile()
 {
@@ -37,7 +36,8 @@ std::shared_ptr<const MappedFile> MappedFile::map(int fd, qint64 size)
     ::madvise(data, static_cast<std::size_t>(size), MADV_SEQUENTIAL);
     std::shared_ptr<const MappedFile> mapping(new MappedFile(static_cast<const char*>(data), size));
     const std::lock_guard lock(mappingsMutex);
-    std::erase_if(mappings, [](const std::weak_ptr<const MappedFile>& each) { return each.expired(); });
+    std::erase_if(
+        mappings, [](const std::weak_ptr<const MappedFile>& each) { return each.expired(); });
     mappings.push_back(mapping);
     return mapping;
 }

@@ -16,7 +16,9 @@ thread_local const char* volatile guardedFirst = nullptr;
 thread_local const char* volatile guardedEnd = nullptr;
 thread_local sigjmp_buf* volatile guardedJump = nullptr;
 
-struct sigaction previousAction {};
+struct sigaction previousAction
+{
+};
 
 void onBusError(int signal, siginfo_t* info, void* context)
 {
@@ -39,7 +41,9 @@ void onBusError(int signal, siginfo_t* info, void* context)
 
 void installHandler()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = onBusError;
     sigemptyset(&action.sa_mask);
     // Not deferred: the jump leaves the handler without returning, and the signal must not stay

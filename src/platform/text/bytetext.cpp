@@ -137,7 +137,8 @@ ByteText ByteText::indexMapped(
     auto mapped = std::make_shared<Mapped>();
     mapped->file = std::move(file);
     std::size_t broken = NotBroken;
-    const std::vector<qint64> cuts = guardedCuts(bytes.constData(), bytes.size(), chunkBytes, broken);
+    const std::vector<qint64> cuts
+        = guardedCuts(bytes.constData(), bytes.size(), chunkBytes, broken);
     const std::size_t chunks = cuts.empty() ? 0 : cuts.size() - 1;
     std::vector<ChunkSummary> summaries(chunks);
     mapped->hashes.resize(chunks);
@@ -194,6 +195,12 @@ qint64 ByteText::intactLength() const
 bool ByteText::takeBrokenNotice() const
 {
     return isBroken() && !m_mapped->noticed.exchange(true);
+}
+
+void ByteText::checkIntact() const
+{
+    for (std::size_t chunk = 0; isBroken() && chunk < m_mapped->brokenFrom.load(); ++chunk)
+        bytesOf(chunk);
 }
 
 ByteText::Bytes ByteText::bytesOf(std::size_t chunk) const
@@ -464,8 +471,10 @@ QString ByteText::mid(qint64 position, qint64 count) const
         text.reserve(count);
         for (std::size_t chunk = chunkAtUnit(position); text.size() < count; ++chunk) {
             const qint64 from = std::max(position, m_unitStarts[chunk]) - m_unitStarts[chunk];
-            text += QStringView(decodeChunk(chunk)).sliced(from).first(
-                std::min(count - text.size(), m_unitStarts[chunk + 1] - m_unitStarts[chunk] - from));
+            text += QStringView(decodeChunk(chunk))
+                        .sliced(from)
+                        .first(std::min(count - text.size(),
+                            m_unitStarts[chunk + 1] - m_unitStarts[chunk] - from));
         }
         return text;
     }
@@ -497,14 +506,15 @@ std::optional<QByteArray> ByteText::fileBytes(qint64 position, qint64 count) con
     if (count > 0 && isBroken() && position + count > intactLength())
         return std::nullopt;
     // Chunks that broke while the text was indexed hold none of its characters.
-    const qint64 endByte = std::min(end.byte, m_byteStarts[std::min(m_mapped->brokenFrom.load(), m_byteStarts.size() - 1)]);
+    const qint64 endByte = std::min(
+        end.byte, m_byteStarts[std::min(m_mapped->brokenFrom.load(), m_byteStarts.size() - 1)]);
     QByteArray bytes;
     bytes.reserve(endByte - start.byte);
-    for (std::size_t chunk = std::size_t(std::upper_bound(m_byteStarts.begin(), m_byteStarts.end(),
-                                                 start.byte)
-             - m_byteStarts.begin())
+    for (std::size_t chunk
+         = std::size_t(std::upper_bound(m_byteStarts.begin(), m_byteStarts.end(), start.byte)
+               - m_byteStarts.begin())
              - 1;
-        chunk + 1 < m_byteStarts.size() && m_byteStarts[chunk] < endByte; ++chunk) {
+         chunk + 1 < m_byteStarts.size() && m_byteStarts[chunk] < endByte; ++chunk) {
         const Bytes checked = bytesOf(chunk);
         if (!checked.data)
             return std::nullopt;

@@ -41,7 +41,8 @@ public:
     static bool isUtf16(QByteArrayView bytes);
 
     // Cuts `bytes` into chunks, summarises them on `threads` threads and joins the summaries. Bytes
-    // that are a MappedFile's are held as that mapping, which lives as long as any copy of the text.
+    // that are a MappedFile's are held as that mapping, which lives as long as any copy of the
+    // text.
     static ByteText index(QByteArray bytes, int threads = 1, qint64 chunkBytes = DefaultChunkBytes);
     // The text of `bytes` from chunk summaries made elsewhere, one for each chunk between `cuts`.
     static ByteText join(QByteArray bytes, const std::vector<qint64>& cuts,
@@ -59,6 +60,9 @@ public:
     qint64 intactLength() const;
     // True for the first caller after the text broke, so that the user is told once.
     bool takeBrokenNotice() const;
+    // Reads and checks every chunk before the first broken one, so that intactLength() is all
+    // that can still be read: a change found in one place may reach further than that place.
+    void checkIntact() const;
 
     qint64 length() const { return m_unitStarts.back(); }
     qint64 lineCount() const { return m_breakStarts.back() + 1; }
@@ -116,8 +120,8 @@ private:
         bool crBefore(qint64 byte) const { return byte > first && *at(byte - 1) == '\r'; }
     };
     Bytes bytesOf(std::size_t chunk) const;
-    static ByteText indexMapped(QByteArray bytes, std::shared_ptr<const MappedFile> file,
-        int threads, qint64 chunkBytes);
+    static ByteText indexMapped(
+        QByteArray bytes, std::shared_ptr<const MappedFile> file, int threads, qint64 chunkBytes);
     QString decodeChunk(std::size_t chunk) const;
     QString decodeBytes(QByteArrayView bytes) const;
     // Moves `walk` on a block of bytes at a time, up to `end`, while `fits(units, breaks)` holds

@@ -64,9 +64,8 @@ void MappingGuardTest::aFaultFailsTheCopyEveryTimeOnEveryThread()
     const ShortenedMapping file(4);
     QVERIFY(file.mapping);
     QByteArray copy(2 * Page, '\0');
-    const auto pastTheEnd = [&] {
-        return copyGuarded(copy.data(), file.mapping->data() + Page, size_t(2 * Page));
-    };
+    const auto pastTheEnd
+        = [&] { return copyGuarded(copy.data(), file.mapping->data() + Page, size_t(2 * Page)); };
     // Twice: the signal must not stay blocked after the first jump out of its handler.
     QVERIFY(!pastTheEnd());
     QVERIFY(!pastTheEnd());
