@@ -11,6 +11,7 @@
 #include "platform/files/documentcodec.h"
 #include "platform/files/filereader.h"
 #include "platform/files/linebreaks.h"
+#include "platform/files/memoryroom.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/form.h"
 #include "platform/text/bytetext.h"
@@ -114,6 +115,24 @@ double peakMegabytes()
     }
     qFatal("this process's status has no peak memory");
 }
+
+// The anonymous memory this process holds now, leaving out the pages of mapped files, which the
+// system takes back whenever it needs them.
+double anonymousMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read this process's status");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The memory a save of the whole text as one string takes, for each byte of the file: the text
+// in UTF-16 and its bytes again, beside the file's own.
+constexpr qint64 WholeTextSaveBytesPerByte = 4;
 
 void settle()
 {
@@ -506,8 +525,31 @@ Figures measureHugeEditor(const QString& path)
     figures["ctrlend"] = keyUntilPainted(text, Qt::Key_End, Qt::ControlModifier);
     if (text.verticalScrollBar()->value() <= text.verticalScrollBar()->maximum() / 2)
         qFatal("Ctrl+End did not scroll to the end");
-    editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
-    figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
+    const std::shared_ptr<const ByteText>& original = text.content().original();
+    figures["mapped"] = original && original->isMapped() ? 1 : 0;
+    figures["anonymous"] = anonymousMegabytes();
+    // What a streamed save reads: the file's own bytes a megabyte of text at a time, checked
+    // against the index when mapped, written straight out.
+    if (original) {
+        const QString out = editor.pathFor(QStringLiteral("bytes.txt"));
+        figures["file-bytes"] = milliseconds([&] {
+            QFile file(out);
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write the file's bytes");
+            for (qint64 at = 0; at < original->length(); at += Megabyte) {
+                const std::optional<QByteArray> bytes = original->fileBytes(at, Megabyte);
+                if (!bytes || file.write(*bytes) != bytes->size())
+                    qFatal("the file's bytes could not be written");
+            }
+        });
+        QFile::remove(out);
+    }
+    // Save As writes the document from one string of the whole text: only where that fits.
+    if (memoryHoldsComfortably(QFileInfo(path).size() * WholeTextSaveBytesPerByte)) {
+        editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
+        figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
+        QFile::remove(editor.pathFor(QStringLiteral("copy.txt")));
+    }
     figures["memory-end"] = peakMegabytes();
     editor.expectNoMessage();
     return figures;
