@@ -4,11 +4,10 @@
 #include "platform/files/mappedfile.h"
 #include "platform/files/memoryroom.h"
 
-#include <optional>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +15,9 @@ namespace quillet {
 
 namespace {
 
-// What Open needs beside a file read into memory, for each byte: the chunk index and the text
-// box's line index, with room to spare.
-constexpr qint64 IndexBytesPerFileByte = 4;
+// Open needs a quarter of a file's size again beside the file read into memory: the chunk index
+// and the text box's line index, with room to spare.
+constexpr qint64 FileBytesPerIndexByte = 4;
 
 ReadResult notEnoughMemory()
 {
@@ -50,7 +49,7 @@ bool shouldMap(qint64 size)
 {
     if (const std::optional<qint64> over = mapFilesOver())
         return size > *over;
-    return !memoryHoldsComfortably(size + size / IndexBytesPerFileByte);
+    return !memoryHoldsComfortably(size + size / FileBytesPerIndexByte);
 }
 
 QString describeOpenError(int error, const QString& path)
@@ -100,7 +99,7 @@ ReadResult readFileBytes(const QString& path)
         || startsAsUtf16(fd))
         return readWholeOpenFile(fd, path); // which says why it refuses what it refuses
     ReadResult result;
-    result.mapping = MappedFile::map(fd, info.st_size);
+    result.mapping = MappedFile::map(fd, info.st_size, path);
     if (!result.mapping) {
         // The address space is limited, or the file system maps nothing: read what fits.
         if (errno == ENOMEM || !memoryRoomFor(info.st_size)) {

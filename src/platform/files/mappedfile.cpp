@@ -15,9 +15,10 @@ std::vector<std::weak_ptr<const MappedFile>> mappings;
 
 } // namespace
 
-MappedFile::MappedFile(const char* data, qint64 size)
+MappedFile::MappedFile(const char* data, qint64 size, const QString& path)
     : m_data(data)
     , m_size(size)
+    , m_path(path)
 { }
 
 MappedFile::~MappedFile()
@@ -25,7 +26,7 @@ MappedFile::~MappedFile()
     ::munmap(const_cast<char*>(m_data), static_cast<std::size_t>(m_size));
 }
 
-std::shared_ptr<const MappedFile> MappedFile::map(int fd, qint64 size)
+std::shared_ptr<const MappedFile> MappedFile::map(int fd, qint64 size, const QString& path)
 {
     if (size <= 0)
         return nullptr;
@@ -34,7 +35,8 @@ std::shared_ptr<const MappedFile> MappedFile::map(int fd, qint64 size)
         return nullptr;
     // Read from front to back once, by the index; then a chunk at a time where the user looks.
     ::madvise(data, static_cast<std::size_t>(size), MADV_SEQUENTIAL);
-    std::shared_ptr<const MappedFile> mapping(new MappedFile(static_cast<const char*>(data), size));
+    std::shared_ptr<const MappedFile> mapping(
+        new MappedFile(static_cast<const char*>(data), size, path));
     const std::lock_guard lock(mappingsMutex);
     std::erase_if(
         mappings, [](const std::weak_ptr<const MappedFile>& each) { return each.expired(); });

@@ -1,9 +1,8 @@
 #include "platform/files/memoryroom.h"
 
-#include <optional>
-
 #include <QFile>
 
+#include <optional>
 #include <sys/mman.h>
 
 namespace quillet {

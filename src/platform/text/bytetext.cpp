@@ -180,6 +180,11 @@ ByteText ByteText::indexMapped(
     return text;
 }
 
+QString ByteText::mappedFileName() const
+{
+    return m_mapped ? m_mapped->file->path() : QString();
+}
+
 bool ByteText::isBroken() const
 {
     return m_mapped && m_mapped->brokenFrom.load() != NotBroken;

@@ -54,6 +54,8 @@ public:
     const QByteArray& bytes() const { return m_bytes; }
 
     bool isMapped() const { return m_mapped != nullptr; }
+    // The name the mapped file was opened by; empty when the bytes are in memory.
+    QString mappedFileName() const;
     // Whether part of a mapped file could no longer be read as it was indexed.
     bool isBroken() const;
     // The length of the text before its first broken chunk: all of it, unless broken.

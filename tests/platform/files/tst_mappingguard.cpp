@@ -30,7 +30,7 @@ struct ShortenedMapping
         const QByteArray bytes(pages * Page, 'x');
         if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
             return;
-        mapping = MappedFile::map(fd, bytes.size());
+        mapping = MappedFile::map(fd, bytes.size(), QString::fromUtf8(path));
         if (::ftruncate(fd, Page) != 0)
             mapping.reset();
         ::close(fd);

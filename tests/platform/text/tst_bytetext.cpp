@@ -109,7 +109,7 @@ struct MappedCopy
         const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("mapped.txt")));
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size())
-            mapping = MappedFile::map(fd, bytes.size());
+            mapping = MappedFile::map(fd, bytes.size(), QString::fromUtf8(path));
     }
     ~MappedCopy() { ::close(fd); }
 };
