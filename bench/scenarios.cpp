@@ -11,6 +11,7 @@
 #include "platform/files/documentcodec.h"
 #include "platform/files/filereader.h"
 #include "platform/files/linebreaks.h"
+#include "platform/files/mappedfile.h"
 #include "platform/files/memoryroom.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/form.h"
@@ -580,19 +581,19 @@ Figures measureByteIndex(const QString& path)
     figures["memory"] = peakMegabytes();
     file.bytes = QByteArray();
 
-    // The same file mapped instead of read: no copy into fresh memory, pages shared with the
-    // page cache.
+    // The same file mapped instead of read, as Open maps a file too large for memory: no copy
+    // into fresh memory, but each chunk copied out under the guard and hashed.
     QFile mapped(path);
     if (!mapped.open(QIODevice::ReadOnly))
         qFatal("cannot open the document");
     timer.restart();
-    const uchar* data = mapped.map(0, mapped.size());
-    if (!data)
+    const std::shared_ptr<const MappedFile> mapping
+        = MappedFile::map(mapped.handle(), mapped.size(), path);
+    if (!mapping)
         qFatal("cannot map the document");
-    const ByteText text = ByteText::index(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), mapped.size()), 2);
+    const ByteText text = ByteText::index(mapping->bytes(), 2);
     figures["mapindex2"] = double(timer.nsecsElapsed()) / 1e6;
-    if (text.length() == 0)
+    if (!text.isMapped() || text.length() == 0)
         qFatal("the mapped document is empty");
     return figures;
 }
