@@ -44,7 +44,7 @@ const char* const Floor = "floor";
 const QStringList Scenarios { QStringLiteral("1mb"), QStringLiteral("10mb"), QStringLiteral("50mb"),
     QStringLiteral("lf"), QStringLiteral("search"), QStringLiteral("startup"),
     QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("idle"),
-    QStringLiteral("bytes"), QStringLiteral("1gb") };
+    QStringLiteral("bytes"), QStringLiteral("1gb"), QStringLiteral("4gb"), QStringLiteral("16gb") };
 
 // The floor's open and, beside it, the best time of each of its parts.
 void reportFloorParts(const QString& what, const Figures& floor)
@@ -105,6 +105,43 @@ void reportHuge(qsizetype megabytes)
     report(size + "peak memory after save", ours.at("memory-end"), "MB",
         { { "the file", fileMegabytes } });
     reportByteIndex(size, path, wc, fileMegabytes);
+}
+
+// A file of several gigabytes in the editor, one run: held in memory when it fits comfortably,
+// mapped beyond that. `wc -l` and `cp` of the same file are the floors; the files go afterwards.
+void reportGigabytes(qsizetype megabytes)
+{
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+    writeRepeatedLines(path, megabytes, Breaks::CrLf);
+    const double fileMegabytes = double(QFileInfo(path).size()) / double(Megabyte);
+    const double wc
+        = bestCommandMilliseconds(QStringLiteral("wc"), { QStringLiteral("-l"), path }, 2);
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.txt"));
+    const double cp = bestCommandMilliseconds(QStringLiteral("cp"), { path, copy }, 1);
+    QFile::remove(copy);
+    const char* const Wc = "wc -l";
+    const QString size = QStringLiteral("%1 GB lines: ").arg(double(megabytes) / 1000.0);
+    const Figures ours
+        = bestInChildren(1, QStringLiteral("huge"), QStringLiteral("lines"), megabytes, { path });
+    std::printf("%s%s\n", qPrintable(size),
+        ours.at("mapped") != 0 ? "mapped (beyond comfortable memory)" : "held in memory");
+    report(size + "open until idle", ours.at("open"), "ms", { { Wc, wc } });
+    report(size + "peak memory after open", ours.at("memory"), "MB",
+        { { "the file", fileMegabytes } });
+    report(size + "anonymous memory after open", ours.at("anonymous"), "MB",
+        { { "the file", fileMegabytes } });
+    report(size + "typed character, painted", ours.at("key"), "ms");
+    report(size + "Ctrl+End, painted", ours.at("ctrlend"), "ms");
+    report(size + "the file's bytes read out and written", ours.at("file-bytes"), "ms",
+        { { "cp", cp } });
+    if (ours.count("save"))
+        report(size + "save", ours.at("save"), "ms", { { "cp", cp } });
+    else
+        std::printf(
+            "%ssave not run: the whole text as one string does not fit\n", qPrintable(size));
+    report(size + "peak memory at the end", ours.at("memory-end"), "MB",
+        { { "the file", fileMegabytes } });
 }
 
 void reportLines(qsizetype megabytes, const Measured& measured)
@@ -217,6 +254,10 @@ int main(int argc, char* argv[])
     }
     if (!quick && asked("1gb"))
         reportHuge(1000);
+    if (!quick && asked("4gb"))
+        reportGigabytes(4000);
+    if (!quick && asked("16gb"))
+        reportGigabytes(16000);
     if (wanted("search")) {
         const Figures search = runInChild(QStringLiteral("search"), QString(), 0);
         report("65,535 chars: find next to the end", search.at("find"), "ms",

@@ -11,6 +11,8 @@
 #include "platform/files/documentcodec.h"
 #include "platform/files/filereader.h"
 #include "platform/files/linebreaks.h"
+#include "platform/files/mappedfile.h"
+#include "platform/files/memoryroom.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/form.h"
 #include "platform/text/bytetext.h"
@@ -114,6 +116,24 @@ double peakMegabytes()
     }
     qFatal("this process's status has no peak memory");
 }
+
+// The anonymous memory this process holds now, leaving out the pages of mapped files, which the
+// system takes back whenever it needs them.
+double anonymousMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read this process's status");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The memory a save of the whole text as one string takes, for each byte of the file: the text
+// in UTF-16 and its bytes again, beside the file's own.
+constexpr qint64 WholeTextSaveBytesPerByte = 4;
 
 void settle()
 {
@@ -522,8 +542,31 @@ Figures measureHugeEditor(const QString& path)
     figures["ctrlend"] = keyUntilPainted(text, Qt::Key_End, Qt::ControlModifier);
     if (text.verticalScrollBar()->value() <= text.verticalScrollBar()->maximum() / 2)
         qFatal("Ctrl+End did not scroll to the end");
-    editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
-    figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
+    const std::shared_ptr<const ByteText>& original = text.content().original();
+    figures["mapped"] = original && original->isMapped() ? 1 : 0;
+    figures["anonymous"] = anonymousMegabytes();
+    // What a streamed save reads: the file's own bytes a megabyte of text at a time, checked
+    // against the index when mapped, written straight out.
+    if (original) {
+        const QString out = editor.pathFor(QStringLiteral("bytes.txt"));
+        figures["file-bytes"] = milliseconds([&] {
+            QFile file(out);
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write the file's bytes");
+            for (qint64 at = 0; at < original->length(); at += Megabyte) {
+                const std::optional<QByteArray> bytes = original->fileBytes(at, Megabyte);
+                if (!bytes || file.write(*bytes) != bytes->size())
+                    qFatal("the file's bytes could not be written");
+            }
+        });
+        QFile::remove(out);
+    }
+    // Save As writes the document from one string of the whole text: only where that fits.
+    if (memoryHoldsComfortably(QFileInfo(path).size() * WholeTextSaveBytesPerByte)) {
+        editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
+        figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
+        QFile::remove(editor.pathFor(QStringLiteral("copy.txt")));
+    }
     figures["memory-end"] = peakMegabytes();
     editor.expectNoMessage();
     return figures;
@@ -554,19 +597,19 @@ Figures measureByteIndex(const QString& path)
     figures["memory"] = peakMegabytes();
     file.bytes = QByteArray();
 
-    // The same file mapped instead of read: no copy into fresh memory, pages shared with the
-    // page cache.
+    // The same file mapped instead of read, as Open maps a file too large for memory: no copy
+    // into fresh memory, but each chunk copied out under the guard and hashed.
     QFile mapped(path);
     if (!mapped.open(QIODevice::ReadOnly))
         qFatal("cannot open the document");
     timer.restart();
-    const uchar* data = mapped.map(0, mapped.size());
-    if (!data)
+    const std::shared_ptr<const MappedFile> mapping
+        = MappedFile::map(mapped.handle(), mapped.size(), path);
+    if (!mapping)
         qFatal("cannot map the document");
-    const ByteText text = ByteText::index(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), mapped.size()), 2);
+    const ByteText text = ByteText::index(mapping->bytes(), 2);
     figures["mapindex2"] = double(timer.nsecsElapsed()) / 1e6;
-    if (text.length() == 0)
+    if (!text.isMapped() || text.length() == 0)
         qFatal("the mapped document is empty");
     return figures;
 }

@@ -1,6 +1,7 @@
 // The File menu's document commands and the save-changes prompt.
 #include "quillet.h"
 
+#include "brokenfile.h"
 #include "fileopening.h"
 
 #include "platform/desktop/services.h"
@@ -164,7 +165,7 @@ void Quillet::readDocument(const QString& path)
     const std::optional<FileIdentity> identity = identityOf(path);
     if (startReadingLargeFile(path, identity))
         return;
-    ReadResult file = readWholeFile(path);
+    ReadResult file = readFileBytes(path);
     if (!file.ok) {
         showError(file.error);
         return;
@@ -227,11 +228,23 @@ bool Quillet::startReadingLargeFile(
 {
     if (!identity || identity->size <= LargeFileBytes)
         return false;
-    // Refused before anything is shown, as a file read whole is: its bytes, their index and
-    // the lines' index must all fit.
-    if (!memoryRoomFor(identity->size + identity->size / 4)) {
-        showError(notEnoughMemoryMessage());
-        return true;
+    // Refused before anything is shown, as a file read whole is. A file beyond what memory holds
+    // comfortably is mapped at once (the mapping reads nothing yet); one held in memory needs room
+    // for its bytes and their index.
+    BackgroundIndex::Read read;
+    if (opensMapped(identity->size)) {
+        ReadResult mapped = readFileBytes(path);
+        if (!mapped.ok) {
+            showError(mapped.error);
+            return true;
+        }
+        read = [mapped = std::move(mapped)](const ReadProgress&) { return mapped; };
+    } else {
+        if (!memoryRoomFor(identity->size + identity->size / 4)) {
+            showError(notEnoughMemoryMessage());
+            return true;
+        }
+        read = [path](const ReadProgress& progress) { return readWholeFile(path, progress); };
     }
     ReadResult first = readFileStart(path, FirstPartBytes);
     if (!first.ok || first.bytes.size() < FirstPartBytes || ByteText::isUtf16(first.bytes))
@@ -253,7 +266,7 @@ bool Quillet::startReadingLargeFile(
         return false;
     // No undo of the opening until the whole text is in.
     m_state.UndoReady = false;
-    m_opening = std::make_unique<FileOpening>(path, start, *m_text1);
+    m_opening = std::make_unique<FileOpening>(std::move(read), start, *m_text1);
     connect(m_opening.get(), &FileOpening::done, this, &Quillet::takeRestOfFile);
     return true;
 }
@@ -273,8 +286,7 @@ void Quillet::takeRestOfFile()
     const BackgroundIndex::Result rest = opening->wait();
     const std::shared_ptr<const ByteText>& start = opening->start();
     const std::shared_ptr<const ByteText>& whole = rest.text;
-    const bool startHolds
-        = whole && QByteArrayView(whole->bytes()).startsWith(QByteArrayView(start->bytes()));
+    const bool startHolds = whole && whole->startsWith(start->bytes());
     if (!startHolds) {
         // What is shown is only the start of the file, or no longer its start: it must never
         // stand for the file, or a save would cut the file short.
@@ -397,6 +409,10 @@ bool Quillet::encodeAndWrite(const QString& path)
     PieceText content = m_text1->content();
     content.replace(content.length(), 0, LineBreak);
     const LineBreaks breaks = m_state.Breaks;
+    // What the file no longer holds reads as blanks, which are never saved: keepIntactText,
+    // already on its way, says what happened.
+    if (holdsBrokenText(content))
+        return false;
     TextEncoding encoding = m_state.Encoding;
     // Asked before anything is written; only the added text is read for it where the file's own
     // bytes are written back as they are.
@@ -424,6 +440,10 @@ bool Quillet::encodeAndWrite(const QString& path)
     streamed.readsMappedFile = original && original->isMapped();
     const WriteResult written = writeFileStreamed(path, streamed);
     if (!written.ok) {
+        // Stopped where the file no longer held what was indexed, before anything was replaced:
+        // keepIntactText, already on its way, says what happened.
+        if (holdsBrokenText(content))
+            return false;
         showError(written.error);
         return false;
     }

@@ -23,9 +23,10 @@ class FileOpening : public QObject
 {
     Q_OBJECT
 public:
-    // `start` is the file's first part, the original of the text shown meanwhile.
-    FileOpening(
-        const QString& path, std::shared_ptr<const ByteText> start, QAbstractScrollArea& textArea);
+    // `start` is the file's first part, the original of the text shown meanwhile; `read` gets
+    // the whole file's bytes.
+    FileOpening(BackgroundIndex::Read read, std::shared_ptr<const ByteText> start,
+        QAbstractScrollArea& textArea);
     ~FileOpening() override;
 
     const std::shared_ptr<const ByteText>& start() const { return m_start; }

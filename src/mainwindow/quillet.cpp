@@ -13,6 +13,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screenfit.h"
 #include "platform/forms/statusbarcontrol.h"
+#include "platform/text/brokentexts.h"
 #include "platform/textview/textbox.h"
 
 #include <QAction>
@@ -87,6 +88,8 @@ Quillet::Quillet(Services& services, QWidget* parent)
     connect(m_menus.Print1, &QAction::triggered, this, &Quillet::Print1_Click);
     connect(m_menus.View_Help, &QAction::triggered, this, &Quillet::View_Help_Click);
     new FileDrop(*this, [this](const QString& path) { openFile(path); });
+    connect(&BrokenTexts::instance(), &BrokenTexts::found, this, &Quillet::keepIntactText,
+        Qt::QueuedConnection);
 
     m_inputGuard = new ModalInputGuard(*this, [this] { return showingModalDialog(); });
 

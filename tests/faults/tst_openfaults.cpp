@@ -70,9 +70,6 @@ void OpenFaultsTest::refusedOpenLeavesTheDocument_data()
                                          << "{path} is not a regular file.";
     QTest::newRow("pipe with a writer that never writes") << "fifo with writer"
                                                           << "{path} is not a regular file.";
-    QTest::newRow("file too large to edit")
-        << "huge"
-        << "{path} is too large to open: it holds more than 1 GB.";
 }
 
 void OpenFaultsTest::refusedOpenLeavesTheDocument()
@@ -118,10 +115,6 @@ void OpenFaultsTest::refusedOpenLeavesTheDocument()
             writer.fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
             QVERIFY(writer.fd >= 0);
         }
-    } else if (kind == u"huge") {
-        // Sparse: it takes no room on the disk, but reading it would take gigabytes of memory.
-        fixture.writeFile(QStringLiteral("chosen.txt"), QByteArray());
-        QCOMPARE(::truncate(native(path).constData(), (off_t(1) << 30) + 1), 0);
     } else {
         QFAIL(qPrintable(kind));
     }

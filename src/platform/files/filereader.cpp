@@ -1,11 +1,14 @@
 #include "platform/files/filereader.h"
 
 #include "platform/files/filenames.h"
+#include "platform/files/mappedfile.h"
+#include "platform/files/memoryroom.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +16,41 @@ namespace quillet {
 
 namespace {
 
-// The view of the text counts in int, and the text takes twice the file's size in memory and more
-// on screen; a larger file is refused before any of it is read rather than failing half way.
-constexpr qint64 largestFile = qint64(1) << 30;
+// Open needs a quarter of a file's size again beside the file read into memory: the chunk index
+// and the text box's line index, with room to spare.
+constexpr qint64 FileBytesPerIndexByte = 4;
 
-QString tooLarge(const QString& path)
+ReadResult notEnoughMemory()
 {
-    return QStringLiteral("%1 is too large to open: it holds more than 1 GB.").arg(path);
+    ReadResult result;
+    result.error = notEnoughMemoryMessage();
+    return result;
+}
+
+// The size over which files are mapped whatever the memory, from the environment; none when unset.
+std::optional<qint64> mapFilesOver()
+{
+    static const std::optional<qint64> over = []() -> std::optional<qint64> {
+        bool number = false;
+        const qint64 bytes = qEnvironmentVariable(MapFilesOverVariable).toLongLong(&number);
+        return number ? std::optional<qint64>(bytes) : std::nullopt;
+    }();
+    return over;
+}
+
+// A file with a UTF-16 byte-order mark is decoded whole, so it is read whole, never mapped.
+bool startsAsUtf16(int fd)
+{
+    unsigned char mark[2] = {};
+    return ::pread(fd, mark, 2, 0) == 2
+        && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+}
+
+bool shouldMap(qint64 size)
+{
+    if (const std::optional<qint64> over = mapFilesOver())
+        return size > *over;
+    return !memoryHoldsComfortably(size + size / FileBytesPerIndexByte);
 }
 
 QString describeOpenError(int error, const QString& path)
@@ -54,6 +85,41 @@ ReadResult readWholeFile(const QString& path, const ReadProgress& progress)
     return readWholeOpenFile(fd, path, progress);
 }
 
+bool opensMapped(qint64 size)
+{
+    return shouldMap(size);
+}
+
+ReadResult readFileBytes(const QString& path)
+{
+    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        ReadResult result;
+        result.error = describeOpenError(errno, path);
+        return result;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !shouldMap(info.st_size)
+        || startsAsUtf16(fd))
+        return readWholeOpenFile(fd, path); // which says why it refuses what it refuses
+    ReadResult result;
+    result.mapping = MappedFile::map(fd, info.st_size, path);
+    if (!result.mapping) {
+        // The address space is limited, or the file system maps nothing: read what fits.
+        if (errno == ENOMEM || !memoryRoomFor(info.st_size)) {
+            ::close(fd);
+            return notEnoughMemory();
+        }
+        return readWholeOpenFile(fd, path);
+    }
+    ::close(fd);
+    result.ok = true;
+    result.bytes = result.mapping->bytes();
+    return result;
+}
+
 ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& progress)
 {
     ReadResult result;
@@ -75,10 +141,9 @@ ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& pr
         ::close(fd);
         return result;
     }
-    if (info.st_size > largestFile) {
-        result.error = tooLarge(path);
+    if (!memoryRoomFor(info.st_size)) {
         ::close(fd);
-        return result;
+        return notEnoughMemory();
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
@@ -88,10 +153,9 @@ ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& pr
     for (;;) {
         if (filled == bytes.size()) {
             // The file grew while being read, maybe without end.
-            if (filled > largestFile) {
-                result.error = tooLarge(path);
+            if (!memoryRoomFor(filled)) {
                 ::close(fd);
-                return result;
+                return notEnoughMemory();
             }
             bytes.resize(bytes.size() + 65536);
         }

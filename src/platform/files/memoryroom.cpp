@@ -1,8 +1,29 @@
 #include "platform/files/memoryroom.h"
 
+#include <QFile>
+
+#include <optional>
 #include <sys/mman.h>
 
 namespace quillet {
+
+namespace {
+
+// What the system could give this program now without swapping, in bytes; nothing when it does
+// not say.
+std::optional<qint64> availableMemory()
+{
+    QFile info(QStringLiteral("/proc/meminfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:"))
+            return line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 bool memoryRoomFor(qint64 bytes)
 {
@@ -16,6 +37,14 @@ bool memoryRoomFor(qint64 bytes)
         return false;
     ::munmap(room, static_cast<std::size_t>(bytes));
     return true;
+}
+
+bool memoryHoldsComfortably(qint64 bytes)
+{
+    if (!memoryRoomFor(bytes))
+        return false;
+    const std::optional<qint64> available = availableMemory();
+    return !available || bytes <= *available / 4 * 3;
 }
 
 QString notEnoughMemoryMessage()

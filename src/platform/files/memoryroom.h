@@ -9,6 +9,10 @@ namespace quillet {
 // before it changes anything, instead of running out half way.
 bool memoryRoomFor(qint64 bytes);
 
+// Whether `bytes` can be had with room to spare: there is room for them, and a quarter of the
+// memory the system has available now stays free beside them.
+bool memoryHoldsComfortably(qint64 bytes);
+
 // What the document's text box may take, beyond the text itself, for each character it is given:
 // the piece table's edit buffers and the line index, with generous room to spare. The box lays
 // out only the lines on the screen, so this errs on the side of refusing.

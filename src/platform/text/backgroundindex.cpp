@@ -1,15 +1,13 @@
 #include "platform/text/backgroundindex.h"
 
-#include "platform/files/filereader.h"
-
 #include <algorithm>
 #include <new>
 
 namespace quillet {
 
-BackgroundIndex::BackgroundIndex(QString path, std::function<void()> whenDone)
+BackgroundIndex::BackgroundIndex(Read read, std::function<void()> whenDone)
     : m_whenDone(std::move(whenDone))
-    , m_thread([this, path = std::move(path)] { run(path); })
+    , m_thread([this, read = std::move(read)] { run(read); })
 { }
 
 BackgroundIndex::~BackgroundIndex()
@@ -19,10 +17,10 @@ BackgroundIndex::~BackgroundIndex()
         m_thread.join();
 }
 
-void BackgroundIndex::run(const QString& path)
+void BackgroundIndex::run(const Read& read)
 {
     try {
-        ReadResult file = readWholeFile(path, [this](qint64 done, qint64 total) {
+        ReadResult file = read([this](qint64 done, qint64 total) {
             m_read = done;
             m_size = std::max<qint64>(total, 1);
             return !m_stop.load();

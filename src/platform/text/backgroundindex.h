@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/filereader.h"
 #include "platform/text/bytetext.h"
 
 #include <QString>
@@ -22,8 +23,11 @@ public:
         QString error;
     };
 
+    // How the file's bytes are had: read, telling `progress` how far it got, or mapped already.
+    using Read = std::function<ReadResult(const ReadProgress& progress)>;
+
     // Starts at once; `whenDone` is called on the reading thread when the result is ready.
-    BackgroundIndex(QString path, std::function<void()> whenDone);
+    BackgroundIndex(Read read, std::function<void()> whenDone);
     // Stops the reading and waits for the thread.
     ~BackgroundIndex();
     BackgroundIndex(const BackgroundIndex&) = delete;
@@ -35,7 +39,7 @@ public:
     Result take();
 
 private:
-    void run(const QString& path);
+    void run(const Read& read);
 
     std::atomic<qint64> m_read { 0 };
     std::atomic<qint64> m_size { 1 };

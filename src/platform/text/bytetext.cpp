@@ -1,8 +1,17 @@
 #include "platform/text/bytetext.h"
 
+#include "platform/files/mappedfile.h"
+#include "platform/files/mappingguard.h"
+#include "platform/text/brokentexts.h"
+#include "platform/text/chunkhash.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 namespace quillet {
@@ -15,7 +24,66 @@ char16_t unitAt(const unsigned char* data, qint64 at, bool littleEndian)
                         : char16_t(data[at] << 8 | data[at + 1]);
 }
 
+constexpr std::size_t NotBroken = std::numeric_limits<std::size_t>::max();
+
+// Where the chunks of a mapped file start, as chunkCuts places them, reading only a few bytes
+// around each cut and those under the guard. After a fault the cuts go on where they would fall
+// (their chunks fault as well); `broken` is then the first chunk that could not be cut.
+std::vector<qint64> guardedCuts(
+    const char* data, qint64 size, qint64 chunkBytes, std::size_t& broken)
+{
+    constexpr qint64 Around = 4; // a UTF-8 sequence's length, a CR LF pair's, and one more
+    chunkBytes = std::max<qint64>(chunkBytes, 2 * Around);
+    std::vector<qint64> cuts { 0 };
+    cuts.reserve(std::size_t(size / chunkBytes + 2));
+    broken = NotBroken;
+    for (qint64 last = 0; size - last > chunkBytes;) {
+        const qint64 at = last + chunkBytes;
+        const qint64 from = at - Around;
+        const qint64 to = std::min(size, at + Around);
+        char around[2 * Around];
+        qint64 cut = at;
+        if (broken == NotBroken && copyGuarded(around, data + from, std::size_t(to - from))) {
+            const QByteArrayView window(around, to - from);
+            // The cuts of the window's bytes from `from`: the first is where the whole file's
+            // rule puts the cut after `last`, whose chunk is longer than the window.
+            const std::vector<qint64> near = chunkCuts(window, Around);
+            cut = from + (near.size() > 2 ? near[1] : to - from);
+        } else if (broken == NotBroken) {
+            broken = cuts.size() - 1;
+        }
+        if (cut >= size)
+            break;
+        cuts.push_back(cut);
+        last = cut;
+    }
+    if (size > 0)
+        cuts.push_back(size);
+    return cuts;
+}
+
 } // namespace
+
+struct ByteText::Mapped
+{
+    std::shared_ptr<const MappedFile> file;
+    std::vector<std::uint64_t> hashes;
+    std::atomic<std::size_t> brokenFrom { NotBroken };
+    std::atomic<bool> noticed { false };
+    // The last chunk read and checked: reading around one place reads one chunk many times.
+    std::mutex lastMutex;
+    std::size_t lastChunk = NotBroken;
+    QByteArray last;
+
+    // Each time less of the text is left, whoever holds it has more to drop.
+    void breakAt(std::size_t chunk)
+    {
+        std::size_t from = brokenFrom.load();
+        while (chunk < from && !brokenFrom.compare_exchange_weak(from, chunk)) { }
+        if (chunk < from)
+            emit BrokenTexts::instance().found();
+    }
+};
 
 bool ByteText::isUtf16(QByteArrayView bytes)
 {
@@ -42,6 +110,8 @@ bool ByteText::isUtf16(QByteArrayView bytes)
 
 ByteText ByteText::index(QByteArray bytes, int threads, qint64 chunkBytes)
 {
+    if (std::shared_ptr<const MappedFile> file = MappedFile::holding(bytes))
+        return indexMapped(std::move(bytes), std::move(file), threads, chunkBytes);
     const std::vector<qint64> cuts = chunkCuts(bytes, chunkBytes);
     const std::size_t chunks = cuts.empty() ? 0 : cuts.size() - 1;
     std::vector<ChunkSummary> summaries(chunks);
@@ -59,6 +129,108 @@ ByteText ByteText::index(QByteArray bytes, int threads, qint64 chunkBytes)
     for (std::thread& helper : helpers)
         helper.join();
     return join(std::move(bytes), cuts, summaries);
+}
+
+ByteText ByteText::indexMapped(
+    QByteArray bytes, std::shared_ptr<const MappedFile> file, int threads, qint64 chunkBytes)
+{
+    auto mapped = std::make_shared<Mapped>();
+    mapped->file = std::move(file);
+    std::size_t broken = NotBroken;
+    const std::vector<qint64> cuts
+        = guardedCuts(bytes.constData(), bytes.size(), chunkBytes, broken);
+    const std::size_t chunks = cuts.empty() ? 0 : cuts.size() - 1;
+    std::vector<ChunkSummary> summaries(chunks);
+    mapped->hashes.resize(chunks);
+    std::atomic<std::size_t> firstBroken { broken };
+    // Each chunk is copied out under the guard and summarised and hashed from the copy, so both
+    // describe the same bytes. One that faults counts as empty: the text is broken from there.
+    const auto summarize = [&](std::size_t first, std::size_t last) {
+        QByteArray copy;
+        for (std::size_t chunk = first; chunk < last; ++chunk) {
+            const qint64 size = cuts[chunk + 1] - cuts[chunk];
+            copy.resize(size);
+            if (chunk >= firstBroken.load()
+                || !copyGuarded(copy.data(), bytes.constData() + cuts[chunk], std::size_t(size))) {
+                summaries[chunk] = ChunkSummary { .bytes = 0 };
+                std::size_t from = firstBroken.load();
+                while (chunk < from && !firstBroken.compare_exchange_weak(from, chunk)) { }
+                continue;
+            }
+            summaries[chunk] = summarizeChunk(copy);
+            mapped->hashes[chunk] = chunkHash(copy);
+        }
+    };
+    const std::size_t parts = std::clamp<std::size_t>(
+        std::size_t(std::max(threads, 1)), 1, std::max<std::size_t>(chunks, 1));
+    std::vector<std::thread> helpers;
+    helpers.reserve(parts - 1);
+    for (std::size_t part = 1; part < parts; ++part)
+        helpers.emplace_back(summarize, chunks * part / parts, chunks * (part + 1) / parts);
+    summarize(0, chunks / parts);
+    for (std::thread& helper : helpers)
+        helper.join();
+    // Chunks after a broken one may have been read before it broke: they are dropped as well.
+    for (std::size_t chunk = firstBroken.load(); chunk < chunks; ++chunk)
+        summaries[chunk] = ChunkSummary { .bytes = 0 };
+    ByteText text = join(std::move(bytes), cuts, summaries);
+    text.m_mapped = std::move(mapped);
+    if (firstBroken.load() != NotBroken)
+        text.m_mapped->breakAt(firstBroken.load());
+    return text;
+}
+
+QString ByteText::mappedFileName() const
+{
+    return m_mapped ? m_mapped->file->path() : QString();
+}
+
+bool ByteText::isBroken() const
+{
+    return m_mapped && m_mapped->brokenFrom.load() != NotBroken;
+}
+
+qint64 ByteText::intactLength() const
+{
+    if (!isBroken())
+        return length();
+    return m_unitStarts[std::min(m_mapped->brokenFrom.load(), m_unitStarts.size() - 1)];
+}
+
+bool ByteText::takeBrokenNotice() const
+{
+    return isBroken() && !m_mapped->noticed.exchange(true);
+}
+
+void ByteText::checkIntact() const
+{
+    for (std::size_t chunk = 0; isBroken() && chunk < m_mapped->brokenFrom.load(); ++chunk)
+        bytesOf(chunk);
+}
+
+ByteText::Bytes ByteText::bytesOf(std::size_t chunk) const
+{
+    if (!m_mapped)
+        return { reinterpret_cast<const unsigned char*>(m_bytes.constData()), 0, {} };
+    Bytes bytes;
+    bytes.first = m_byteStarts[chunk];
+    if (chunk >= m_mapped->brokenFrom.load())
+        return bytes;
+    const std::lock_guard lock(m_mapped->lastMutex);
+    if (m_mapped->lastChunk != chunk) {
+        const qint64 size = m_byteStarts[chunk + 1] - bytes.first;
+        QByteArray copy(size, Qt::Uninitialized);
+        if (!copyGuarded(copy.data(), m_bytes.constData() + bytes.first, std::size_t(size))
+            || chunkHash(copy) != m_mapped->hashes[chunk]) {
+            m_mapped->breakAt(chunk);
+            return bytes;
+        }
+        m_mapped->last = std::move(copy);
+        m_mapped->lastChunk = chunk;
+    }
+    bytes.copy = m_mapped->last;
+    bytes.data = reinterpret_cast<const unsigned char*>(bytes.copy.constData());
+    return bytes;
 }
 
 ByteText ByteText::join(
@@ -112,10 +284,9 @@ ByteText ByteText::join(
     return text;
 }
 
-ByteText::Character ByteText::characterAt(qint64 byte) const
+ByteText::Character ByteText::characterAt(const Bytes& bytes, qint64 byte) const
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(m_bytes.constData());
-    const unsigned char lead = data[byte];
+    const unsigned char lead = *bytes.at(byte);
     if (lead >= 0xC0 && m_encoding == TextEncoding::Utf8) {
         const int bytes = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         return { bytes, bytes == 4 ? 2 : 1, false };
@@ -130,7 +301,7 @@ ByteText::Character ByteText::characterAt(qint64 byte) const
             return { 1, 2, true };
         break;
     case LineBreaks::CrLf:
-        if (lead == '\n' && byte > 0 && data[byte - 1] == '\r')
+        if (lead == '\n' && bytes.crBefore(byte))
             return { 1, 1, true };
         break;
     }
@@ -148,16 +319,16 @@ ByteText::Walk ByteText::walkFrom(std::size_t chunk) const
     return { m_byteStarts[chunk], m_unitStarts[chunk], m_breakStarts[chunk] };
 }
 
-template <typename Fits> void ByteText::skipBlocks(Walk& walk, qint64 end, Fits fits) const
+template <typename Fits>
+void ByteText::skipBlocks(const Bytes& bytes, Walk& walk, qint64 end, Fits fits) const
 {
     // Counting a block is a few operations a byte with no branch; stepping a character at a
     // time costs several times that, so it is left for the last block.
     constexpr int Block = 32;
-    const auto* data = reinterpret_cast<const unsigned char*>(m_bytes.constData());
     const bool utf8 = m_encoding == TextEncoding::Utf8;
     const int widened = m_breaks == LineBreaks::Lf ? '\n' : m_breaks == LineBreaks::Cr ? '\r' : -1;
     while (walk.byte + Block <= end) {
-        const unsigned char* block = data + walk.byte;
+        const unsigned char* block = bytes.at(walk.byte);
         int units = Block;
         if (utf8) {
             // A character's units count at its first byte; its other bytes count nothing.
@@ -171,7 +342,7 @@ template <typename Fits> void ByteText::skipBlocks(Walk& walk, qint64 end, Fits 
                 breaks += block[i] == widened;
             units += breaks;
         } else {
-            breaks += block[0] == '\n' && walk.byte > 0 && data[walk.byte - 1] == '\r';
+            breaks += block[0] == '\n' && bytes.crBefore(walk.byte);
             for (int i = 1; i < Block; ++i)
                 breaks += block[i] == '\n' && block[i - 1] == '\r';
         }
@@ -182,7 +353,7 @@ template <typename Fits> void ByteText::skipBlocks(Walk& walk, qint64 end, Fits 
         walk.breaks += breaks;
     }
     // The rest of a character the last block cut, already counted.
-    while (utf8 && walk.byte < end && (data[walk.byte] & 0xC0) == 0x80)
+    while (utf8 && walk.byte < end && (*bytes.at(walk.byte) & 0xC0) == 0x80)
         ++walk.byte;
 }
 
@@ -192,12 +363,17 @@ ByteText::Place ByteText::locate(qint64 position) const
         return { m_bytes.size(), 0 };
     const std::size_t chunk = chunkAtUnit(position);
     Walk walk = walkFrom(chunk);
+    if (m_oneUnitPerByte[chunk] && !m_mapped)
+        return { walk.byte + position - walk.unit, 0 };
+    const Bytes bytes = bytesOf(chunk);
+    if (!bytes.data) // broken: a place that has no bytes of its own, unless at the chunk's start
+        return { walk.byte, position - walk.unit };
     if (m_oneUnitPerByte[chunk])
         return { walk.byte + position - walk.unit, 0 };
-    skipBlocks(walk, m_byteStarts[chunk + 1],
+    skipBlocks(bytes, walk, m_byteStarts[chunk + 1],
         [position](qint64 units, qint64) { return units <= position; });
     for (;;) {
-        const Character character = characterAt(walk.byte);
+        const Character character = characterAt(bytes, walk.byte);
         if (walk.unit + character.units > position)
             return { walk.byte, position - walk.unit };
         walk.unit += character.units;
@@ -214,9 +390,12 @@ qint64 ByteText::lineOf(qint64 position) const
     const std::size_t chunk = chunkAtUnit(position);
     Walk walk = walkFrom(chunk);
     const qint64 end = m_byteStarts[chunk + 1];
-    skipBlocks(walk, end, [position](qint64 units, qint64) { return units <= position; });
+    const Bytes bytes = bytesOf(chunk);
+    if (!bytes.data)
+        return walk.breaks;
+    skipBlocks(bytes, walk, end, [position](qint64 units, qint64) { return units <= position; });
     while (walk.byte < end) {
-        const Character character = characterAt(walk.byte);
+        const Character character = characterAt(bytes, walk.byte);
         walk.unit += character.units;
         if (walk.unit > position)
             break;
@@ -236,10 +415,13 @@ qint64 ByteText::lineStart(qint64 line) const
     const auto after = std::upper_bound(m_breakStarts.begin(), m_breakStarts.end(), breakIndex);
     const auto chunk = std::size_t(after - m_breakStarts.begin()) - 1;
     Walk walk = walkFrom(chunk);
-    skipBlocks(walk, m_byteStarts[chunk + 1],
+    const Bytes bytes = bytesOf(chunk);
+    if (!bytes.data)
+        return walk.unit;
+    skipBlocks(bytes, walk, m_byteStarts[chunk + 1],
         [breakIndex](qint64, qint64 breaks) { return breaks <= breakIndex; });
     for (;;) {
-        const Character character = characterAt(walk.byte);
+        const Character character = characterAt(bytes, walk.byte);
         walk.unit += character.units;
         walk.byte += character.bytes;
         if (character.endsBreak && walk.breaks++ == breakIndex)
@@ -249,7 +431,22 @@ qint64 ByteText::lineStart(qint64 line) const
 
 QString ByteText::decode(qint64 from, qint64 to) const
 {
-    const QByteArrayView bytes = QByteArrayView(m_bytes).sliced(from, to - from);
+    return decodeBytes(QByteArrayView(m_bytes).sliced(from, to - from));
+}
+
+QString ByteText::decodeChunk(std::size_t chunk) const
+{
+    if (!m_mapped)
+        return decode(m_byteStarts[chunk], m_byteStarts[chunk + 1]);
+    const Bytes bytes = bytesOf(chunk);
+    const qint64 units = m_unitStarts[chunk + 1] - m_unitStarts[chunk];
+    if (!bytes.data)
+        return QString(units, QChar(u' '));
+    return decodeBytes(bytes.copy);
+}
+
+QString ByteText::decodeBytes(QByteArrayView bytes) const
+{
     QString text;
     if (m_encoding == TextEncoding::Utf8) {
         // Not QString::fromUtf8: it drops a byte-order mark at the start of what it is given,
@@ -273,9 +470,23 @@ QString ByteText::mid(qint64 position, qint64 count) const
     count = std::clamp<qint64>(count, 0, length() - position);
     if (count == 0)
         return QString();
+    if (m_mapped) {
+        // A chunk at a time, each checked: a range may run into a chunk that is broken.
+        QString text;
+        text.reserve(count);
+        for (std::size_t chunk = chunkAtUnit(position); text.size() < count; ++chunk) {
+            const qint64 from = std::max(position, m_unitStarts[chunk]) - m_unitStarts[chunk];
+            text += QStringView(decodeChunk(chunk))
+                        .sliced(from)
+                        .first(std::min(count - text.size(),
+                            m_unitStarts[chunk + 1] - m_unitStarts[chunk] - from));
+        }
+        return text;
+    }
     const Place start = locate(position);
     const Place end = locate(position + count);
-    const qint64 to = end.byte + (end.skip > 0 ? characterAt(end.byte).bytes : 0);
+    const Bytes bytes = bytesOf(0);
+    const qint64 to = end.byte + (end.skip > 0 ? characterAt(bytes, end.byte).bytes : 0);
     return decode(start.byte, to).mid(start.skip, count);
 }
 
@@ -284,7 +495,7 @@ ByteText::Window ByteText::chunkAround(qint64 position) const
     if (length() == 0)
         return {};
     const std::size_t chunk = chunkAtUnit(std::clamp<qint64>(position, 0, length() - 1));
-    return { m_unitStarts[chunk], decode(m_byteStarts[chunk], m_byteStarts[chunk + 1]) };
+    return { m_unitStarts[chunk], decodeChunk(chunk) };
 }
 
 qint64 ByteText::positionOfByte(qint64 byte) const
@@ -295,10 +506,13 @@ qint64 ByteText::positionOfByte(qint64 byte) const
         return 0;
     const auto after = std::upper_bound(m_byteStarts.begin(), m_byteStarts.end(), byte);
     const auto chunk = std::size_t(after - m_byteStarts.begin()) - 1;
+    const Bytes bytes = bytesOf(chunk);
+    if (!bytes.data)
+        return m_unitStarts[chunk];
     Walk walk = walkFrom(chunk);
-    skipBlocks(walk, byte, [](qint64, qint64) { return true; });
+    skipBlocks(bytes, walk, byte, [](qint64, qint64) { return true; });
     for (;;) {
-        const Character character = characterAt(walk.byte);
+        const Character character = characterAt(bytes, walk.byte);
         if (walk.byte + character.bytes > byte)
             return walk.unit;
         walk.unit += character.units;
@@ -306,7 +520,7 @@ qint64 ByteText::positionOfByte(qint64 byte) const
     }
 }
 
-std::optional<QByteArrayView> ByteText::fileBytes(qint64 position, qint64 count) const
+std::optional<qint64> ByteText::fileByteCount(qint64 position, qint64 count) const
 {
     position = std::clamp<qint64>(position, 0, length());
     count = std::clamp<qint64>(count, 0, length() - position);
@@ -314,7 +528,50 @@ std::optional<QByteArrayView> ByteText::fileBytes(qint64 position, qint64 count)
     const Place end = locate(position + count);
     if (start.skip > 0 || end.skip > 0)
         return std::nullopt;
-    return QByteArrayView(m_bytes).sliced(start.byte, end.byte - start.byte);
+    return end.byte - start.byte;
+}
+
+bool ByteText::startsWith(QByteArrayView bytes) const
+{
+    if (bytes.size() > m_bytes.size())
+        return false;
+    if (!m_mapped)
+        return QByteArrayView(m_bytes).startsWith(bytes);
+    QByteArray copy(bytes.size(), Qt::Uninitialized);
+    return copyGuarded(copy.data(), m_bytes.constData(), std::size_t(bytes.size()))
+        && copy == bytes;
+}
+
+std::optional<QByteArray> ByteText::fileBytes(qint64 position, qint64 count) const
+{
+    position = std::clamp<qint64>(position, 0, length());
+    count = std::clamp<qint64>(count, 0, length() - position);
+    const Place start = locate(position);
+    const Place end = locate(position + count);
+    if (start.skip > 0 || end.skip > 0)
+        return std::nullopt;
+    if (!m_mapped)
+        return QByteArray::fromRawData(m_bytes.constData() + start.byte, end.byte - start.byte);
+    if (count > 0 && isBroken() && position + count > intactLength())
+        return std::nullopt;
+    // Chunks that broke while the text was indexed hold none of its characters.
+    const qint64 endByte = std::min(
+        end.byte, m_byteStarts[std::min(m_mapped->brokenFrom.load(), m_byteStarts.size() - 1)]);
+    QByteArray bytes;
+    bytes.reserve(endByte - start.byte);
+    for (std::size_t chunk
+         = std::size_t(std::upper_bound(m_byteStarts.begin(), m_byteStarts.end(), start.byte)
+               - m_byteStarts.begin())
+             - 1;
+         chunk + 1 < m_byteStarts.size() && m_byteStarts[chunk] < endByte; ++chunk) {
+        const Bytes checked = bytesOf(chunk);
+        if (!checked.data)
+            return std::nullopt;
+        const qint64 from = std::max(start.byte, m_byteStarts[chunk]);
+        const qint64 to = std::min(endByte, m_byteStarts[chunk + 1]);
+        bytes.append(reinterpret_cast<const char*>(checked.at(from)), to - from);
+    }
+    return bytes;
 }
 
 } // namespace quillet

@@ -8,16 +8,25 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace quillet {
+
+class MappedFile;
 
 // A file's text held as the file's own bytes, UTF-8 or Windows-1252 with LF, CR or CR LF breaks,
 // never decoded as a whole. Positions are what the document sees: UTF-16 units of the text with
 // each line break as a CR LF pair, as if the file had been decoded and its breaks converted on
 // open. An index over chunks of about 64 KiB finds a position or a line in O(log n) plus one
 // chunk's scan, and only the ranges asked for are decoded.
+//
+// The bytes are in memory, or a file's read-only mapping (see index): then every read copies a
+// chunk out under a guard and checks it against the hash made while indexing, and a chunk that
+// can no longer be read as it was, because another program shortened or rewrote the file, breaks
+// the text from that chunk on. Its characters then read as blanks and its file bytes as nothing,
+// never as bytes the file did not hold when it was indexed, and BrokenTexts hears of it once.
 //
 // A file with a UTF-16 byte-order mark is not taken: its bytes already are the units of its text,
 // so decoding it costs no more memory than holding it, and it keeps the decoded path.
@@ -31,7 +40,9 @@ public:
     // Whether decodeDocument would read `bytes` as UTF-16, which this text leaves to it.
     static bool isUtf16(QByteArrayView bytes);
 
-    // Cuts `bytes` into chunks, summarises them on `threads` threads and joins the summaries.
+    // Cuts `bytes` into chunks, summarises them on `threads` threads and joins the summaries. Bytes
+    // that are a MappedFile's are held as that mapping, which lives as long as any copy of the
+    // text.
     static ByteText index(QByteArray bytes, int threads = 1, qint64 chunkBytes = DefaultChunkBytes);
     // The text of `bytes` from chunk summaries made elsewhere, one for each chunk between `cuts`.
     static ByteText join(QByteArray bytes, const std::vector<qint64>& cuts,
@@ -39,9 +50,21 @@ public:
 
     TextEncoding encoding() const { return m_encoding; }
     LineBreaks breaks() const { return m_breaks; }
+    // Not to be read directly when mapped.
     const QByteArray& bytes() const { return m_bytes; }
     // Whether the bytes are a mapping of the file rather than held in memory.
-    bool isMapped() const { return false; }
+    bool isMapped() const { return m_mapped != nullptr; }
+    // The name the mapped file was opened by; empty when the bytes are in memory.
+    QString mappedFileName() const;
+    // Whether part of a mapped file could no longer be read as it was indexed.
+    bool isBroken() const;
+    // The length of the text before its first broken chunk: all of it, unless broken.
+    qint64 intactLength() const;
+    // True for the first caller after the text broke, so that the user is told once.
+    bool takeBrokenNotice() const;
+    // Reads and checks every chunk before the first broken one, so that intactLength() is all
+    // that can still be read: a change found in one place may reach further than that place.
+    void checkIntact() const;
 
     qint64 length() const { return m_unitStarts.back(); }
     qint64 lineCount() const { return m_breakStarts.back() + 1; }
@@ -56,8 +79,13 @@ public:
     QString mid(qint64 position, qint64 count) const;
     // The file's own bytes for [position, position + count), for writing an unchanged range as it
     // came; nothing when either end falls inside a line break shown as CR LF or between the two
-    // units of a surrogate pair, which have no bytes of their own.
-    std::optional<QByteArrayView> fileBytes(qint64 position, qint64 count) const;
+    // units of a surrogate pair, which have no bytes of their own, or when the range is broken.
+    // Not copied when in memory; a checked copy when mapped, so ask for a few chunks at a time.
+    std::optional<QByteArray> fileBytes(qint64 position, qint64 count) const;
+    // How many of the file's bytes fileBytes() would give, without reading them.
+    std::optional<qint64> fileByteCount(qint64 position, qint64 count) const;
+    // Whether the file's bytes start with `bytes`, read safely even when mapped.
+    bool startsWith(QByteArrayView bytes) const;
 
     // The characters of the chunk holding `position` (clamped to the text), which decode on their
     // own, and where they start: a cheap window for reading characters one by one.
@@ -91,9 +119,27 @@ private:
         qint64 breaks;
     };
     Walk walkFrom(std::size_t chunk) const;
+
+    // Bytes to read by their place in the file: all of them when held in memory, one chunk's
+    // checked copy when mapped; no data when that chunk is broken.
+    struct Bytes
+    {
+        const unsigned char* data = nullptr;
+        qint64 first = 0;
+        QByteArray copy;
+        const unsigned char* at(qint64 byte) const { return data + (byte - first); }
+        // Whether the byte before `byte` is a CR; a chunk never starts between a CR and its LF.
+        bool crBefore(qint64 byte) const { return byte > first && *at(byte - 1) == '\r'; }
+    };
+    Bytes bytesOf(std::size_t chunk) const;
+    static ByteText indexMapped(
+        QByteArray bytes, std::shared_ptr<const MappedFile> file, int threads, qint64 chunkBytes);
+    QString decodeChunk(std::size_t chunk) const;
+    QString decodeBytes(QByteArrayView bytes) const;
     // Moves `walk` on a block of bytes at a time, up to `end`, while `fits(units, breaks)` holds
     // for the units and breaks after the block; then onto the start of the next character.
-    template <typename Fits> void skipBlocks(Walk& walk, qint64 end, Fits fits) const;
+    template <typename Fits>
+    void skipBlocks(const Bytes& bytes, Walk& walk, qint64 end, Fits fits) const;
 
     Place locate(qint64 position) const;
     std::size_t chunkAtUnit(qint64 position) const;
@@ -104,7 +150,7 @@ private:
         int units;
         bool endsBreak;
     };
-    Character characterAt(qint64 byte) const;
+    Character characterAt(const Bytes& bytes, qint64 byte) const;
     QString decode(qint64 from, qint64 to) const;
 
     QByteArray m_bytes;
@@ -115,6 +161,10 @@ private:
     std::vector<qint64> m_unitStarts { 0 };
     std::vector<qint64> m_breakStarts { 0 };
     std::vector<bool> m_oneUnitPerByte;
+    // The mapping, the chunks' hashes and where the text broke, shared by every copy; none when
+    // the bytes are in memory.
+    struct Mapped;
+    std::shared_ptr<Mapped> m_mapped;
 };
 
 } // namespace quillet

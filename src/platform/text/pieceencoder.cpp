@@ -14,7 +14,6 @@ namespace {
 // Units of text encoded at a time, and bytes of an original passed on at a time: small next to a
 // large file, large next to the cost of a call.
 constexpr qint64 BlockUnits = 256 * 1024;
-constexpr qint64 BlockBytes = 1024 * 1024;
 
 bool isUnicode(TextEncoding encoding)
 {
@@ -50,23 +49,29 @@ bool addOriginal(DocumentEncoder& encoder, const ByteText& original, qint64 star
 
     qint64 from = start;
     qint64 to = end;
-    if (from < to && !original.fileBytes(from, 0)) {
+    if (from < to && !original.fileByteCount(from, 0)) {
         if (!encoder.addText(original.mid(from, 1)))
             return false;
         ++from;
     }
-    const bool cutAtEnd = from < to && !original.fileBytes(to, 0);
+    const bool cutAtEnd = from < to && !original.fileByteCount(to, 0);
     if (cutAtEnd)
         --to;
     if (from < to) {
         if (pass == Pass::Check) {
-            encoder.addFitting(sameBytes ? original.fileBytes(from, to - from)->size() : -1);
+            encoder.addFitting(sameBytes ? *original.fileByteCount(from, to - from) : -1);
         } else {
-            const QByteArrayView bytes = *original.fileBytes(from, to - from);
-            for (qint64 at = 0; at < bytes.size(); at += BlockBytes) {
-                if (!encoder.addFileBytes(
-                        bytes.sliced(at, std::min(BlockBytes, bytes.size() - at))))
+            // A block at a time: a mapped file's bytes are read (and checked) as they are
+            // written, never all at once. A block ends where a character does.
+            for (qint64 at = from; at < to;) {
+                qint64 next = std::min(to, at + BlockUnits);
+                while (next < to && !original.fileByteCount(next, 0))
+                    ++next;
+                const std::optional<QByteArray> bytes = original.fileBytes(at, next - at);
+                // The file no longer holds what was indexed there: nothing of it is written.
+                if (!bytes || !encoder.addFileBytes(*bytes))
                     return false;
+                at = next;
             }
         }
     }

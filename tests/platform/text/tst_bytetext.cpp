@@ -1,9 +1,16 @@
 #include "platform/files/documentcodec.h"
 #include "platform/files/linebreaks.h"
+#include "platform/files/mappedfile.h"
+#include "platform/text/brokentexts.h"
 #include "platform/text/bytetext.h"
 
 #include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -78,17 +85,34 @@ void compareWithDecodedCopy(const ByteText& text, const QByteArray& bytes, int s
             QCOMPARE(text.mid(position, count), model.mid(position, count));
             if (QTest::currentTestFailed())
                 return;
-            const std::optional<QByteArrayView> bytesOf = text.fileBytes(position, count);
+            const std::optional<QByteArray> bytesOf = text.fileBytes(position, count);
             const qsizetype end = std::min(position + count, model.size());
             QCOMPARE(bytesOf.has_value(),
                 !splitsCharacter(plain, position) && !splitsCharacter(plain, end));
             if (bytesOf) {
                 const QString own = withFileBreaks(model.mid(position, count), plain.breaks);
-                QCOMPARE(bytesOf->toByteArray(), encodeDocument(own, plain.encoding).value());
+                QCOMPARE(*bytesOf, encodeDocument(own, plain.encoding).value());
             }
         }
     });
 }
+
+// `bytes` in a file of their own, mapped; the file stays open for the test to change it.
+struct MappedCopy
+{
+    QTemporaryDir folder;
+    int fd = -1;
+    std::shared_ptr<const MappedFile> mapping;
+
+    explicit MappedCopy(const QByteArray& bytes)
+    {
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("mapped.txt")));
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size())
+            mapping = MappedFile::map(fd, bytes.size(), QString::fromUtf8(path));
+    }
+    ~MappedCopy() { ::close(fd); }
+};
 
 } // namespace
 
@@ -101,6 +125,8 @@ private slots:
     void longTextsMatchOnEveryThreadCount_data();
     void longTextsMatchOnEveryThreadCount();
     void leavesUtf16ToTheDecodedPath();
+    void mappedFileChangedUnderTheText_data();
+    void mappedFileChangedUnderTheText();
 };
 
 void ByteTextTest::matchesTheDecodedCopy_data()
@@ -172,9 +198,16 @@ void ByteTextTest::longTextsMatchOnEveryThreadCount_data()
 void ByteTextTest::longTextsMatchOnEveryThreadCount()
 {
     QFETCH(QByteArray, bytes);
+    const MappedCopy file(bytes);
+    QVERIFY(file.mapping);
     for (const qint64 chunkBytes : { qint64(1000), ByteText::DefaultChunkBytes }) {
         for (const int threads : { 1, 2, 5 }) {
             compareWithDecodedCopy(ByteText::index(bytes, threads, chunkBytes), bytes, 60);
+            // The same bytes mapped: cut, read and checked a chunk at a time.
+            const ByteText mapped = ByteText::index(file.mapping->bytes(), threads, chunkBytes);
+            QVERIFY(mapped.isMapped());
+            compareWithDecodedCopy(mapped, bytes, 60);
+            QVERIFY(!mapped.isBroken());
             if (QTest::currentTestFailed())
                 return;
         }
@@ -195,6 +228,73 @@ void ByteTextTest::leavesUtf16ToTheDecodedPath()
                 || decodeDocument(other).encoding == TextEncoding::Utf16Be,
             false);
     }
+}
+
+void ByteTextTest::mappedFileChangedUnderTheText_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("beforeIndexing");
+    QTest::newRow("shortened") << "shorten" << false;
+    QTest::newRow("rewritten in place") << "rewrite" << false;
+    QTest::newRow("shortened while being opened") << "shorten" << true;
+}
+
+// The text read before the change stays; what the file no longer holds as it was reads as blanks
+// and gives no bytes to save, and the program hears of it.
+void ByteTextTest::mappedFileChangedUnderTheText()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, beforeIndexing);
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < 400000; ++line)
+        bytes += "Line " + QByteArray::number(line) + " of a mapped file, caf\xC3\xA9\r\n";
+    const MappedCopy file(bytes);
+    QVERIFY(file.mapping);
+    constexpr qint64 ChangedAt = 150000;
+    const auto makeTheChange = [&] {
+        if (change == u"shorten") {
+            QCOMPARE(::ftruncate(file.fd, ChangedAt), 0);
+        } else {
+            QCOMPARE(::pwrite(file.fd, "REWRITTEN", 9, ChangedAt), 9);
+        }
+    };
+    QSignalSpy heard(&BrokenTexts::instance(), &BrokenTexts::found);
+    if (beforeIndexing)
+        makeTheChange();
+    const ByteText text = ByteText::index(file.mapping->bytes(), 2, 10000);
+    const Decoded plain = decodedCopy(bytes);
+    if (!beforeIndexing) {
+        QCOMPARE(text.length(), plain.text.size());
+        QCOMPARE(text.mid(0, 100), plain.text.first(100));
+        makeTheChange();
+        QCOMPARE(heard.size(), 0);
+        // Reading all of it finds the change.
+        const QString all = text.mid(0, text.length());
+        QCOMPARE(all.size(), plain.text.size());
+        QVERIFY(!all.contains(u"REWRITTEN"));
+    }
+    QVERIFY(text.isBroken());
+    QCOMPARE(heard.size(), 1);
+    QVERIFY(text.takeBrokenNotice());
+    QVERIFY(!text.takeBrokenNotice());
+
+    // Broken from the chunk the change fell in, and nothing before it.
+    const qint64 intact = text.intactLength();
+    const QByteArray intactBytes = plain.text.first(intact).toUtf8();
+    QVERIFY(intactBytes.size() > ChangedAt - 10000 - 100);
+    QVERIFY(intactBytes.size() <= ChangedAt);
+    QCOMPARE(text.mid(0, intact), plain.text.first(intact));
+    QCOMPARE(text.fileBytes(0, intact), std::optional(intactBytes));
+    if (beforeIndexing) {
+        // What could not be read while indexing is not in the text at all.
+        QCOMPARE(text.length(), intact);
+    } else {
+        QVERIFY(!text.fileBytes(intact, text.length() - intact));
+        QVERIFY(!text.fileBytes(0, text.length()));
+        const QString rest = text.mid(intact, text.length() - intact);
+        QCOMPARE(rest.count(u' '), rest.size());
+    }
+    QCOMPARE(heard.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(ByteTextTest)
