@@ -56,6 +56,127 @@ qint64 sumLanes(Bytes16 counts)
     return sum;
 }
 
+// UTF-16 units of `size` bytes read as UTF-8: one a sequence, two for a four-byte one. Eight bytes
+// at a time, the bytes that add or take a unit marked by their top bit and summed by a multiply.
+qint64 utf8UnitsOf(const char* data, qint64 size)
+{
+    constexpr quint64 High = 0x8080808080808080ull;
+    constexpr quint64 Ones = 0x0101010101010101ull;
+    qint64 follows = 0;
+    qint64 leads = 0;
+    qint64 at = 0;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        std::memcpy(&word, data + at, sizeof word);
+        if ((word & High) == 0)
+            continue;
+        const quint64 continuation = word & ~(word << 1) & High; // 10xxxxxx
+        const quint64 fourByteLead = word & (word << 1) & (word << 2) & (word << 3) & High;
+        follows += qint64(((continuation >> 7) * Ones) >> 56);
+        leads += qint64(((fourByteLead >> 7) * Ones) >> 56);
+    }
+    for (; at < size; ++at) {
+        const auto byte = static_cast<unsigned char>(data[at]);
+        follows += (byte & 0xC0) == 0x80;
+        leads += byte >= 0xF0;
+    }
+    return size - follows + leads;
+}
+
+// Where a break starts and the byte after it.
+struct Break
+{
+    qint64 at;
+    qint64 after;
+};
+
+// The chunk's lines in both encodings, with breaks where `nextBreak(from)` finds them (one at or
+// after `from`, or `size` for none).
+template <typename NextBreak>
+ChunkLineReadings linesOf(const char* data, qint64 size, bool ascii, NextBreak nextBreak)
+{
+    ChunkLineReadings readings;
+    ChunkLines& utf8 = readings.asUtf8;
+    ChunkLines& bytes = readings.asBytes;
+    qint64 start = 0;
+    for (qint64 index = 0;; ++index) {
+        const Break found = nextBreak(start);
+        const qint64 byteCount = found.at - start;
+        const qint64 unitCount = ascii ? byteCount : utf8UnitsOf(data + start, byteCount);
+        if (index == 0) {
+            utf8.head = unitCount;
+            bytes.head = byteCount;
+        } else if (found.at < size) {
+            if (unitCount + 2 > utf8.longest) {
+                utf8.longest = unitCount + 2;
+                utf8.longestBreak = index;
+            }
+            if (byteCount + 2 > bytes.longest) {
+                bytes.longest = byteCount + 2;
+                bytes.longestBreak = index;
+            }
+        }
+        if (found.at >= size) {
+            utf8.tail = unitCount;
+            bytes.tail = byteCount;
+            return readings;
+        }
+        start = found.after;
+    }
+}
+
+ChunkLineReadings linesOf(const char* data, qint64 size, bool ascii, char separator)
+{
+    return linesOf(data, size, ascii, [=](qint64 from) {
+        const void* found = std::memchr(data + from, separator, std::size_t(size - from));
+        const qint64 at = found ? static_cast<const char*>(found) - data : size;
+        return Break { at, at + 1 };
+    });
+}
+
+// Fills in the summary's lines: memchr finds the breaks of a chunk with one kind of break, a byte
+// at a time is left for chunks that mix them.
+void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& summary)
+{
+    const qint64 pairs = summary.crLfPairs;
+    const bool onlyPairs = summary.lineFeeds == pairs && summary.carriageReturns == pairs;
+    if (summary.carriageReturns == 0) {
+        summary.anyBreaks = linesOf(data, size, ascii, '\n');
+    } else if (summary.lineFeeds == 0) {
+        summary.anyBreaks = linesOf(data, size, ascii, '\r');
+    } else if (onlyPairs) {
+        // No cut falls between a CR and its LF, so each LF has its CR in the chunk.
+        summary.anyBreaks = linesOf(data, size, ascii, [=](qint64 from) {
+            const void* found = std::memchr(data + from, '\n', std::size_t(size - from));
+            const qint64 at = found ? static_cast<const char*>(found) - data : size + 1;
+            return Break { at - 1, at + 1 };
+        });
+    } else {
+        summary.anyBreaks = linesOf(data, size, ascii, [=](qint64 from) {
+            qint64 at = from;
+            while (at < size && data[at] != '\n' && data[at] != '\r')
+                ++at;
+            const bool pair = at + 1 < size && data[at] == '\r' && data[at + 1] == '\n';
+            return Break { at, at + (pair ? 2 : 1) };
+        });
+    }
+    if (onlyPairs) {
+        summary.pairedBreaks = summary.anyBreaks;
+    } else if (pairs == 0) {
+        // No break at all in this reading.
+        summary.pairedBreaks = linesOf(data, size, ascii, [=](qint64) {
+            return Break { size, size };
+        });
+    } else {
+        summary.pairedBreaks = linesOf(data, size, ascii, [=](qint64 from) {
+            qint64 at = from;
+            while (at + 1 < size && !(data[at] == '\r' && data[at + 1] == '\n'))
+                ++at;
+            return at + 1 < size ? Break { at, at + 2 } : Break { size, size };
+        });
+    }
+}
+
 } // namespace
 
 std::vector<qint64> chunkCuts(QByteArrayView bytes, qint64 chunkBytes)
@@ -136,6 +257,7 @@ ChunkSummary summarizeChunk(QByteArrayView chunk)
     // In well-formed UTF-8 each sequence is one unit, or two (a surrogate pair) from four bytes.
     summary.utf8Units = size - continuations + fourByteLeads;
     summary.strictUtf8 = ascii || isStrictUtf8(chunk);
+    summarizeLines(data, size, ascii, summary);
     return summary;
 }
 
