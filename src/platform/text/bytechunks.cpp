@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet {
 
 namespace {
@@ -83,98 +87,151 @@ qint64 utf8UnitsOf(const char* data, qint64 size)
     return size - follows + leads;
 }
 
-// Where a break starts and the byte after it.
-struct Break
+// The lines of a chunk in both encodings, told where each break starts and ends, in order.
+class LineTally
 {
-    qint64 at;
-    qint64 after;
+public:
+    LineTally(const char* data, bool ascii)
+        : m_data(data)
+        , m_ascii(ascii)
+    { }
+
+    void lineBreak(qint64 at, qint64 after)
+    {
+        const qint64 bytes = at - m_start;
+        const qint64 units = unitsOf(bytes);
+        ChunkLines& utf8 = m_readings.asUtf8;
+        ChunkLines& oneByte = m_readings.asBytes;
+        if (m_breaks == 0) {
+            utf8.head = units;
+            oneByte.head = bytes;
+        } else {
+            if (units + 2 > utf8.longest) {
+                utf8.longest = units + 2;
+                utf8.longestBreak = m_breaks;
+            }
+            if (bytes + 2 > oneByte.longest) {
+                oneByte.longest = bytes + 2;
+                oneByte.longestBreak = m_breaks;
+            }
+        }
+        ++m_breaks;
+        m_start = after;
+    }
+
+    ChunkLineReadings finish(qint64 size)
+    {
+        const qint64 bytes = size - m_start;
+        const qint64 units = unitsOf(bytes);
+        m_readings.asUtf8.tail = units;
+        m_readings.asBytes.tail = bytes;
+        if (m_breaks == 0) {
+            m_readings.asUtf8.head = units;
+            m_readings.asBytes.head = bytes;
+        }
+        return m_readings;
+    }
+
+private:
+    qint64 unitsOf(qint64 bytes) const
+    {
+        return m_ascii ? bytes : utf8UnitsOf(m_data + m_start, bytes);
+    }
+
+    const char* m_data;
+    bool m_ascii;
+    qint64 m_start = 0;
+    qint64 m_breaks = 0;
+    ChunkLineReadings m_readings;
 };
 
-// The chunk's lines in both encodings, with breaks where `nextBreak(from)` finds them (one at or
-// after `from`, or `size` for none).
-template <typename NextBreak>
-ChunkLineReadings linesOf(const char* data, qint64 size, bool ascii, NextBreak nextBreak)
+// Calls found(at) for each byte of `data` that is `wanted`, in order: 64 bytes compared at once
+// and the matches taken from a bit mask, for the many short lines of a large file.
+template <typename Found> void forEachByte(const char* data, qint64 size, char wanted, Found found)
 {
-    ChunkLineReadings readings;
-    ChunkLines& utf8 = readings.asUtf8;
-    ChunkLines& bytes = readings.asBytes;
-    qint64 start = 0;
-    for (qint64 index = 0;; ++index) {
-        const Break found = nextBreak(start);
-        const qint64 byteCount = found.at - start;
-        const qint64 unitCount = ascii ? byteCount : utf8UnitsOf(data + start, byteCount);
-        if (index == 0) {
-            utf8.head = unitCount;
-            bytes.head = byteCount;
-        } else if (found.at < size) {
-            if (unitCount + 2 > utf8.longest) {
-                utf8.longest = unitCount + 2;
-                utf8.longestBreak = index;
-            }
-            if (byteCount + 2 > bytes.longest) {
-                bytes.longest = byteCount + 2;
-                bytes.longestBreak = index;
-            }
-        }
-        if (found.at >= size) {
-            utf8.tail = unitCount;
-            bytes.tail = byteCount;
-            return readings;
-        }
-        start = found.after;
+    qint64 at = 0;
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi8(wanted);
+    const auto matches = [&](qint64 from) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern))));
+    };
+    for (; at + 64 <= size; at += 64) {
+        quint64 mask = matches(at) | matches(at + 16) << 16 | matches(at + 32) << 32
+            | matches(at + 48) << 48;
+        for (; mask != 0; mask &= mask - 1)
+            found(at + __builtin_ctzll(mask));
+    }
+#endif
+    for (; at < size; ++at) {
+        if (data[at] == wanted)
+            found(at);
     }
 }
 
-ChunkLineReadings linesOf(const char* data, qint64 size, bool ascii, char separator)
+// The lines of an ASCII chunk with one kind of break, the usual case, found by that byte, its
+// first `before` bytes being part of the break (the CR of a CR LF). Kept in locals: the tally's
+// fields would be stored and loaded again for each line, as any char may alias them.
+ChunkLineReadings asciiLinesOf(const char* data, qint64 size, char separator, int before)
 {
-    return linesOf(data, size, ascii, [=](qint64 from) {
-        const void* found = std::memchr(data + from, separator, std::size_t(size - from));
-        const qint64 at = found ? static_cast<const char*>(found) - data : size;
-        return Break { at, at + 1 };
+    qint64 start = 0;
+    qint64 breaks = 0;
+    qint64 head = 0;
+    qint64 longest = 0;
+    qint64 longestBreak = 0;
+    forEachByte(data, size, separator, [&](qint64 at) {
+        const qint64 length = at - before - start;
+        if (breaks == 0) {
+            head = length;
+        } else if (length + 2 > longest) {
+            longest = length + 2;
+            longestBreak = breaks;
+        }
+        ++breaks;
+        start = at + 1;
     });
+    const ChunkLines lines { breaks == 0 ? size : head, size - start, longest, longestBreak };
+    return { lines, lines };
 }
 
-// Fills in the summary's lines: memchr finds the breaks of a chunk with one kind of break, a byte
-// at a time is left for chunks that mix them.
+// Fills in the summary's lines. A chunk with one kind of break, the usual case, is searched for
+// the byte that ends each break; a byte at a time is left for chunks that mix them.
 void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& summary)
 {
     const qint64 pairs = summary.crLfPairs;
     const bool onlyPairs = summary.lineFeeds == pairs && summary.carriageReturns == pairs;
-    if (summary.carriageReturns == 0) {
-        summary.anyBreaks = linesOf(data, size, ascii, '\n');
-    } else if (summary.lineFeeds == 0) {
-        summary.anyBreaks = linesOf(data, size, ascii, '\r');
-    } else if (onlyPairs) {
-        // No cut falls between a CR and its LF, so each LF has its CR in the chunk.
-        summary.anyBreaks = linesOf(data, size, ascii, [=](qint64 from) {
-            const void* found = std::memchr(data + from, '\n', std::size_t(size - from));
-            const qint64 at = found ? static_cast<const char*>(found) - data : size + 1;
-            return Break { at - 1, at + 1 };
-        });
+    const bool oneKind = summary.carriageReturns == 0 || summary.lineFeeds == 0;
+    if (oneKind || onlyPairs) {
+        const char ending = summary.lineFeeds > 0 ? '\n' : '\r';
+        // No cut falls between a CR and its LF, so a pair's CR is in the chunk with its LF.
+        const int before = oneKind ? 0 : 1;
+        if (ascii) {
+            summary.anyBreaks = asciiLinesOf(data, size, ending, before);
+        } else {
+            LineTally any(data, ascii);
+            forEachByte(data, size, ending, [&](qint64 at) { any.lineBreak(at - before, at + 1); });
+            summary.anyBreaks = any.finish(size);
+        }
     } else {
-        summary.anyBreaks = linesOf(data, size, ascii, [=](qint64 from) {
-            qint64 at = from;
-            while (at < size && data[at] != '\n' && data[at] != '\r')
-                ++at;
-            const bool pair = at + 1 < size && data[at] == '\r' && data[at + 1] == '\n';
-            return Break { at, at + (pair ? 2 : 1) };
-        });
+        LineTally any(data, ascii);
+        for (qint64 at = 0; at < size; ++at) {
+            const bool pair = data[at] == '\r' && at + 1 < size && data[at + 1] == '\n';
+            if (pair || data[at] == '\r' || data[at] == '\n')
+                any.lineBreak(at, at + (pair ? 2 : 1));
+            at += pair;
+        }
+        summary.anyBreaks = any.finish(size);
     }
     if (onlyPairs) {
         summary.pairedBreaks = summary.anyBreaks;
-    } else if (pairs == 0) {
-        // No break at all in this reading.
-        summary.pairedBreaks = linesOf(data, size, ascii, [=](qint64) {
-            return Break { size, size };
-        });
-    } else {
-        summary.pairedBreaks = linesOf(data, size, ascii, [=](qint64 from) {
-            qint64 at = from;
-            while (at + 1 < size && !(data[at] == '\r' && data[at + 1] == '\n'))
-                ++at;
-            return at + 1 < size ? Break { at, at + 2 } : Break { size, size };
-        });
+        return;
     }
+    LineTally paired(data, ascii);
+    for (qint64 at = 0; pairs > 0 && at + 1 < size; ++at) {
+        if (data[at] == '\r' && data[at + 1] == '\n')
+            paired.lineBreak(at, at + 2);
+    }
+    summary.pairedBreaks = paired.finish(size);
 }
 
 } // namespace

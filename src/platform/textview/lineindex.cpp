@@ -101,7 +101,7 @@ qint64 LineIndex::appendRuns(qint64 first, qint64 end, qint64 start, std::vector
         const qint64 groupEnd = group.firstLine + group.lines;
         Run run { first, start, std::min(end, groupEnd) - first, group.longest,
             group.longestLine - first };
-        const qint64 runEnd = end >= groupEnd ? group.end : original.lineStart(end);
+        const qint64 runEnd = end >= groupEnd ? group.end : originalLineStart(end);
         if (first != group.firstLine || end < groupEnd)
             measure(run);
         items.push_back({ runEnd - start, newRun(run) });
@@ -111,31 +111,55 @@ qint64 LineIndex::appendRuns(qint64 first, qint64 end, qint64 start, std::vector
     return start;
 }
 
+const LineIndex::GroupStarts& LineIndex::groupStartsOf(qint64 line) const
+{
+    for (const GroupStarts& known : m_groupStarts) {
+        if (known.firstLine >= 0 && line >= known.firstLine
+            && line < known.firstLine + qint64(known.starts.size()) - 1)
+            return known;
+    }
+    GroupStarts& made = m_groupStarts[m_nextGroupSlot];
+    m_nextGroupSlot = (m_nextGroupSlot + 1) % m_groupStarts.size();
+    const ByteText& original = *m_original;
+    const ByteText::LineGroup group = original.lineGroupOf(line);
+    made.firstLine = group.firstLine;
+    made.starts.clear();
+    made.starts.reserve(std::size_t(group.lines + 1));
+    made.starts.push_back(group.start);
+    if (group.lines > 1) {
+        // The first line may start chunks before; the others lie in the chunk, read at once.
+        const qint64 second = original.lineStart(group.firstLine + 1);
+        made.starts.push_back(second);
+        const QString rest = original.mid(second, group.end - second);
+        for (qsizetype feed = rest.indexOf(u'\n'); feed >= 0;
+             feed = rest.indexOf(u'\n', feed + 1)) {
+            if (feed > 0 && rest[feed - 1] == u'\r') // else a lone LF, a character of its line
+                made.starts.push_back(second + feed + 1);
+        }
+    } else {
+        made.starts.push_back(group.end);
+    }
+    Q_ASSERT(qint64(made.starts.size()) == group.lines + 1);
+    return made;
+}
+
+qint64 LineIndex::originalLineStart(qint64 line) const
+{
+    const GroupStarts& group = groupStartsOf(line);
+    return group.starts[std::size_t(line - group.firstLine)];
+}
+
 void LineIndex::measure(Run& run) const
 {
-    const ByteText& original = *m_original;
-    // The first line may start chunks before the run's breaks; the others lie in their chunk and
-    // are read at once.
-    const qint64 second = original.lineStart(run.firstLine + 1);
-    run.longest = second - run.start;
-    run.longestAt = 0;
-    if (run.lines == 1)
-        return;
-    const QString rest
-        = original.mid(second, original.lineStart(run.firstLine + run.lines) - second);
-    qsizetype lineStart = 0;
-    qint64 line = 1;
-    for (qsizetype feed = rest.indexOf(u'\n'); feed >= 0; feed = rest.indexOf(u'\n', feed + 1)) {
-        if (feed == 0 || rest[feed - 1] != u'\r')
-            continue; // a lone LF, a character of its line
-        if (feed + 1 - lineStart > run.longest) {
-            run.longest = feed + 1 - lineStart;
-            run.longestAt = line;
+    const GroupStarts& group = groupStartsOf(run.firstLine);
+    const auto first = std::size_t(run.firstLine - group.firstLine);
+    run.longest = 0;
+    for (std::size_t line = first; line < first + std::size_t(run.lines); ++line) {
+        if (group.starts[line + 1] - group.starts[line] > run.longest) {
+            run.longest = group.starts[line + 1] - group.starts[line];
+            run.longestAt = qint64(line - first);
         }
-        lineStart = feed + 1;
-        ++line;
     }
-    Q_ASSERT(line == run.lines);
 }
 
 int LineIndex::newRun(const Run& run)
@@ -159,7 +183,7 @@ int LineIndex::cutRun(int node, qsizetype lines)
     Run tail = whole;
     tail.firstLine += lines;
     tail.lines -= lines;
-    tail.start = m_original->lineStart(tail.firstLine);
+    tail.start = originalLineStart(tail.firstLine);
     tail.longestAt -= lines;
     // Only the half that loses the longest line is read again.
     if (whole.longestAt < lines)
@@ -354,7 +378,10 @@ qsizetype LineIndex::lineOf(qsizetype offset) const
                 return line;
             // The last line of the text is never in a run, so the offset is inside this one.
             const Run& run = m_runs[std::size_t(n.run)];
-            return line + m_original->lineOf(run.start + offset - before) - run.firstLine;
+            const GroupStarts& group = groupStartsOf(run.firstLine);
+            const auto after = std::upper_bound(
+                group.starts.begin(), group.starts.end(), run.start + offset - before);
+            return line + group.firstLine + (after - group.starts.begin() - 1) - run.firstLine;
         } else {
             offset -= before + n.length;
             line += countOf(n.left) + ownLines(n);
@@ -377,7 +404,7 @@ qsizetype LineIndex::lineStart(qsizetype line) const
             node = n.left;
         } else if (line < leftCount + own) {
             const Run& run = m_runs[std::size_t(n.run)];
-            return start + totalOf(n.left) + m_original->lineStart(run.firstLine + line - leftCount)
+            return start + totalOf(n.left) + originalLineStart(run.firstLine + line - leftCount)
                 - run.start;
         } else {
             start += totalOf(n.left) + n.length;

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -101,6 +102,18 @@ private:
     // Appends whole lines [first, end) of the original, the first starting at `start`, as runs.
     // Returns where the line after them starts.
     qint64 appendRuns(qint64 first, qint64 end, qint64 start, std::vector<Item>& items);
+    // The starts of the lines of one group of the original (ByteText::lineGroupOf), and where
+    // the line after them starts. Finding each line from the start of its chunk costs a scan of
+    // the chunk; reading the chunk once serves the screen's lines.
+    struct GroupStarts
+    {
+        qint64 firstLine = -1;
+        std::vector<qint64> starts;
+    };
+    // The starts of the group holding the break of `line`, read now or kept from before.
+    const GroupStarts& groupStartsOf(qint64 line) const;
+    // Where a line of the original starts; not its last line.
+    qint64 originalLineStart(qint64 line) const;
     // The longest of a run's lines and where it is, read from the original.
     void measure(Run& run) const;
     // Cuts the first `lines` lines of the run of `node` from the rest, which goes to a new node.
@@ -111,6 +124,10 @@ private:
     std::vector<int> m_free;
     std::vector<Run> m_runs;
     std::vector<int> m_freeRuns;
+    // The few groups around the screen and the last edit; the original never changes, so what
+    // is kept stays true.
+    mutable std::array<GroupStarts, 4> m_groupStarts;
+    mutable std::size_t m_nextGroupSlot = 0;
     int m_root = -1;
     std::uint32_t m_seed = 0x9E3779B9u;
 };
