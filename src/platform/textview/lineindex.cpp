@@ -1,5 +1,6 @@
 #include "platform/textview/lineindex.h"
 
+#include "platform/text/bytetext.h"
 #include "platform/text/piecetext.h"
 
 #include <algorithm>
