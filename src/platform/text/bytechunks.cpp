@@ -145,28 +145,69 @@ private:
     ChunkLineReadings m_readings;
 };
 
-// Calls found(at) for each byte of `data` that is `wanted`, in order: 64 bytes compared at once
-// and the matches taken from a bit mask, for the many short lines of a large file.
-template <typename Found> void forEachByte(const char* data, qint64 size, char wanted, Found found)
+// Calls found(at) for each byte of `data` that `matches(block, next)` marks, in order: the
+// bytes are compared 64 at a time (each block of 16 with the 16 after its first byte at hand) and
+// the matches taken from a bit mask, for the many short lines of a large file. `single(at)` says
+// the same of one byte, for the rest.
+template <typename Matches, typename Single, typename Found>
+void forEachMarked(const char* data, qint64 size, Matches matches, Single single, Found found)
 {
     qint64 at = 0;
 #if defined(__SSE2__)
-    const __m128i pattern = _mm_set1_epi8(wanted);
-    const auto matches = [&](qint64 from) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-        return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern))));
+    const auto mask = [&](qint64 from) {
+        const auto* block = reinterpret_cast<const __m128i*>(data + from);
+        const auto* next = reinterpret_cast<const __m128i*>(data + from + 1);
+        return quint64(
+            unsigned(_mm_movemask_epi8(matches(_mm_loadu_si128(block), _mm_loadu_si128(next)))));
     };
-    for (; at + 64 <= size; at += 64) {
-        quint64 mask = matches(at) | matches(at + 16) << 16 | matches(at + 32) << 32
-            | matches(at + 48) << 48;
-        for (; mask != 0; mask &= mask - 1)
-            found(at + __builtin_ctzll(mask));
+    for (; at + 65 <= size; at += 64) {
+        quint64 marked = mask(at) | mask(at + 16) << 16 | mask(at + 32) << 32 | mask(at + 48) << 48;
+        for (; marked != 0; marked &= marked - 1)
+            found(at + __builtin_ctzll(marked));
     }
+#else
+    Q_UNUSED(matches);
 #endif
     for (; at < size; ++at) {
-        if (data[at] == wanted)
+        if (single(at))
             found(at);
     }
+}
+
+// Each byte that is `wanted`.
+template <typename Found> void forEachByte(const char* data, qint64 size, char wanted, Found found)
+{
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi8(wanted);
+    const auto matches = [&](__m128i block, __m128i) { return _mm_cmpeq_epi8(block, pattern); };
+#else
+    const auto matches = [] {};
+#endif
+    forEachMarked(
+        data, size, matches, [&](qint64 at) { return data[at] == wanted; }, found);
+}
+
+// Each LF, and each CR without an LF after it: one byte for every break of either reading.
+template <typename Found> void forEachLineEnd(const char* data, qint64 size, Found found)
+{
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const auto matches = [&](__m128i block, __m128i next) {
+        return _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed),
+            _mm_andnot_si128(
+                _mm_cmpeq_epi8(next, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)));
+    };
+#else
+    const auto matches = [] {};
+#endif
+    forEachMarked(
+        data, size, matches,
+        [&](qint64 at) {
+            return data[at] == '\n'
+                || (data[at] == '\r' && (at + 1 == size || data[at + 1] != '\n'));
+        },
+        found);
 }
 
 // The lines of an ASCII chunk with one kind of break, the usual case, found by that byte, its
@@ -195,7 +236,7 @@ ChunkLineReadings asciiLinesOf(const char* data, qint64 size, char separator, in
 }
 
 // Fills in the summary's lines. A chunk with one kind of break, the usual case, is searched for
-// the byte that ends each break; a byte at a time is left for chunks that mix them.
+// the byte that ends each break; a chunk that mixes them, for its LFs and lone CRs.
 void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& summary)
 {
     const qint64 pairs = summary.crLfPairs;
@@ -212,25 +253,25 @@ void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& sum
             forEachByte(data, size, ending, [&](qint64 at) { any.lineBreak(at - before, at + 1); });
             summary.anyBreaks = any.finish(size);
         }
-    } else {
-        LineTally any(data, ascii);
-        for (qint64 at = 0; at < size; ++at) {
-            const bool pair = data[at] == '\r' && at + 1 < size && data[at + 1] == '\n';
-            if (pair || data[at] == '\r' || data[at] == '\n')
-                any.lineBreak(at, at + (pair ? 2 : 1));
-            at += pair;
-        }
-        summary.anyBreaks = any.finish(size);
-    }
-    if (onlyPairs) {
-        summary.pairedBreaks = summary.anyBreaks;
+        // Only CR LF pairs, or not one break in this reading.
+        summary.pairedBreaks = onlyPairs ? summary.anyBreaks
+                                         : ChunkLineReadings {
+                                               { summary.utf8Units, summary.utf8Units, 0, 0 },
+                                               { size, size, 0, 0 },
+                                           };
         return;
     }
+    LineTally any(data, ascii);
     LineTally paired(data, ascii);
-    for (qint64 at = 0; pairs > 0 && at + 1 < size; ++at) {
-        if (data[at] == '\r' && data[at + 1] == '\n')
-            paired.lineBreak(at, at + 2);
-    }
+    forEachLineEnd(data, size, [&](qint64 at) {
+        if (data[at] == '\n' && at > 0 && data[at - 1] == '\r') {
+            any.lineBreak(at - 1, at + 1);
+            paired.lineBreak(at - 1, at + 1);
+        } else {
+            any.lineBreak(at, at + 1);
+        }
+    });
+    summary.anyBreaks = any.finish(size);
     summary.pairedBreaks = paired.finish(size);
 }
 
