@@ -80,6 +80,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(text.lineStart(qint64(line)) == start);
     }
 
+    // Each line but the last in the group of the chunk holding its break, with that group's
+    // places and longest line as the model has them.
+    for (std::size_t line = 0; line + 1 < lineStarts.size(); ++line) {
+        const ByteText::LineGroup group = text.lineGroupOf(qint64(line));
+        FUZZ_REQUIRE(
+            group.firstLine <= qint64(line) && qint64(line) < group.firstLine + group.lines);
+        const auto first = std::size_t(group.firstLine);
+        const auto end = first + std::size_t(group.lines);
+        FUZZ_REQUIRE(group.start == lineStarts[first] && group.end == lineStarts[end]);
+        qsizetype longest = 0;
+        qint64 longestLine = 0;
+        for (std::size_t at = first; at < end; ++at) {
+            if (lineStarts[at + 1] - lineStarts[at] > longest) {
+                longest = lineStarts[at + 1] - lineStarts[at];
+                longestLine = qint64(at);
+            }
+        }
+        FUZZ_REQUIRE(group.longest == longest && group.longestLine == longestLine);
+    }
+
     std::size_t line = 0;
     for (qsizetype position = -1; position <= model.size() + 1; ++position) {
         while (line + 1 < lineStarts.size() && position >= lineStarts[line + 1])

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet {
 
 namespace {
@@ -54,6 +58,221 @@ qint64 sumLanes(Bytes16 counts)
     for (int lane = 0; lane < 16; ++lane)
         sum += static_cast<unsigned char>(counts[lane]);
     return sum;
+}
+
+// UTF-16 units of `size` bytes read as UTF-8: one a sequence, two for a four-byte one. Eight bytes
+// at a time, the bytes that add or take a unit marked by their top bit and summed by a multiply.
+qint64 utf8UnitsOf(const char* data, qint64 size)
+{
+    constexpr quint64 High = 0x8080808080808080ull;
+    constexpr quint64 Ones = 0x0101010101010101ull;
+    qint64 follows = 0;
+    qint64 leads = 0;
+    qint64 at = 0;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        std::memcpy(&word, data + at, sizeof word);
+        if ((word & High) == 0)
+            continue;
+        const quint64 continuation = word & ~(word << 1) & High; // 10xxxxxx
+        const quint64 fourByteLead = word & (word << 1) & (word << 2) & (word << 3) & High;
+        follows += qint64(((continuation >> 7) * Ones) >> 56);
+        leads += qint64(((fourByteLead >> 7) * Ones) >> 56);
+    }
+    for (; at < size; ++at) {
+        const auto byte = static_cast<unsigned char>(data[at]);
+        follows += (byte & 0xC0) == 0x80;
+        leads += byte >= 0xF0;
+    }
+    return size - follows + leads;
+}
+
+// The lines of a chunk in both encodings, told where each break starts and ends, in order.
+class LineTally
+{
+public:
+    LineTally(const char* data, bool ascii)
+        : m_data(data)
+        , m_ascii(ascii)
+    { }
+
+    void lineBreak(qint64 at, qint64 after)
+    {
+        const qint64 bytes = at - m_start;
+        const qint64 units = unitsOf(bytes);
+        ChunkLines& utf8 = m_readings.asUtf8;
+        ChunkLines& oneByte = m_readings.asBytes;
+        if (m_breaks == 0) {
+            utf8.head = units;
+            oneByte.head = bytes;
+        } else {
+            if (units + 2 > utf8.longest) {
+                utf8.longest = units + 2;
+                utf8.longestBreak = m_breaks;
+            }
+            if (bytes + 2 > oneByte.longest) {
+                oneByte.longest = bytes + 2;
+                oneByte.longestBreak = m_breaks;
+            }
+        }
+        ++m_breaks;
+        m_start = after;
+    }
+
+    ChunkLineReadings finish(qint64 size)
+    {
+        const qint64 bytes = size - m_start;
+        const qint64 units = unitsOf(bytes);
+        m_readings.asUtf8.tail = units;
+        m_readings.asBytes.tail = bytes;
+        if (m_breaks == 0) {
+            m_readings.asUtf8.head = units;
+            m_readings.asBytes.head = bytes;
+        }
+        return m_readings;
+    }
+
+private:
+    qint64 unitsOf(qint64 bytes) const
+    {
+        return m_ascii ? bytes : utf8UnitsOf(m_data + m_start, bytes);
+    }
+
+    const char* m_data;
+    bool m_ascii;
+    qint64 m_start = 0;
+    qint64 m_breaks = 0;
+    ChunkLineReadings m_readings;
+};
+
+// Calls found(at) for each byte of `data` that `matches(block, next)` marks, in order: the
+// bytes are compared 64 at a time (each block of 16 with the 16 after its first byte at hand) and
+// the matches taken from a bit mask, for the many short lines of a large file. `single(at)` says
+// the same of one byte, for the rest.
+template <typename Matches, typename Single, typename Found>
+void forEachMarked(const char* data, qint64 size, Matches matches, Single single, Found found)
+{
+    qint64 at = 0;
+#if defined(__SSE2__)
+    const auto mask = [&](qint64 from) {
+        const auto* block = reinterpret_cast<const __m128i*>(data + from);
+        const auto* next = reinterpret_cast<const __m128i*>(data + from + 1);
+        return quint64(
+            unsigned(_mm_movemask_epi8(matches(_mm_loadu_si128(block), _mm_loadu_si128(next)))));
+    };
+    for (; at + 65 <= size; at += 64) {
+        quint64 marked = mask(at) | mask(at + 16) << 16 | mask(at + 32) << 32 | mask(at + 48) << 48;
+        for (; marked != 0; marked &= marked - 1)
+            found(at + __builtin_ctzll(marked));
+    }
+#else
+    Q_UNUSED(matches);
+#endif
+    for (; at < size; ++at) {
+        if (single(at))
+            found(at);
+    }
+}
+
+// Each byte that is `wanted`.
+template <typename Found> void forEachByte(const char* data, qint64 size, char wanted, Found found)
+{
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi8(wanted);
+    const auto matches = [&](__m128i block, __m128i) { return _mm_cmpeq_epi8(block, pattern); };
+#else
+    const auto matches = [] {};
+#endif
+    forEachMarked(
+        data, size, matches, [&](qint64 at) { return data[at] == wanted; }, found);
+}
+
+// Each LF, and each CR without an LF after it: one byte for every break of either reading.
+template <typename Found> void forEachLineEnd(const char* data, qint64 size, Found found)
+{
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const auto matches = [&](__m128i block, __m128i next) {
+        return _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed),
+            _mm_andnot_si128(
+                _mm_cmpeq_epi8(next, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)));
+    };
+#else
+    const auto matches = [] {};
+#endif
+    forEachMarked(
+        data, size, matches,
+        [&](qint64 at) {
+            return data[at] == '\n'
+                || (data[at] == '\r' && (at + 1 == size || data[at + 1] != '\n'));
+        },
+        found);
+}
+
+// The lines of an ASCII chunk with one kind of break, the usual case, found by that byte, its
+// first `before` bytes being part of the break (the CR of a CR LF). Kept in locals: the tally's
+// fields would be stored and loaded again for each line, as any char may alias them.
+ChunkLineReadings asciiLinesOf(const char* data, qint64 size, char separator, int before)
+{
+    qint64 start = 0;
+    qint64 breaks = 0;
+    qint64 head = 0;
+    qint64 longest = 0;
+    qint64 longestBreak = 0;
+    forEachByte(data, size, separator, [&](qint64 at) {
+        const qint64 length = at - before - start;
+        if (breaks == 0) {
+            head = length;
+        } else if (length + 2 > longest) {
+            longest = length + 2;
+            longestBreak = breaks;
+        }
+        ++breaks;
+        start = at + 1;
+    });
+    const ChunkLines lines { breaks == 0 ? size : head, size - start, longest, longestBreak };
+    return { lines, lines };
+}
+
+// Fills in the summary's lines. A chunk with one kind of break, the usual case, is searched for
+// the byte that ends each break; a chunk that mixes them, for its LFs and lone CRs.
+void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& summary)
+{
+    const qint64 pairs = summary.crLfPairs;
+    const bool onlyPairs = summary.lineFeeds == pairs && summary.carriageReturns == pairs;
+    const bool oneKind = summary.carriageReturns == 0 || summary.lineFeeds == 0;
+    if (oneKind || onlyPairs) {
+        const char ending = summary.lineFeeds > 0 ? '\n' : '\r';
+        // No cut falls between a CR and its LF, so a pair's CR is in the chunk with its LF.
+        const int before = oneKind ? 0 : 1;
+        if (ascii) {
+            summary.anyBreaks = asciiLinesOf(data, size, ending, before);
+        } else {
+            LineTally any(data, ascii);
+            forEachByte(data, size, ending, [&](qint64 at) { any.lineBreak(at - before, at + 1); });
+            summary.anyBreaks = any.finish(size);
+        }
+        // Only CR LF pairs, or not one break in this reading.
+        summary.pairedBreaks = onlyPairs ? summary.anyBreaks
+                                         : ChunkLineReadings {
+                                               { summary.utf8Units, summary.utf8Units, 0, 0 },
+                                               { size, size, 0, 0 },
+                                           };
+        return;
+    }
+    LineTally any(data, ascii);
+    LineTally paired(data, ascii);
+    forEachLineEnd(data, size, [&](qint64 at) {
+        if (data[at] == '\n' && at > 0 && data[at - 1] == '\r') {
+            any.lineBreak(at - 1, at + 1);
+            paired.lineBreak(at - 1, at + 1);
+        } else {
+            any.lineBreak(at, at + 1);
+        }
+    });
+    summary.anyBreaks = any.finish(size);
+    summary.pairedBreaks = paired.finish(size);
 }
 
 } // namespace
@@ -136,6 +355,7 @@ ChunkSummary summarizeChunk(QByteArrayView chunk)
     // In well-formed UTF-8 each sequence is one unit, or two (a surrogate pair) from four bytes.
     summary.utf8Units = size - continuations + fourByteLeads;
     summary.strictUtf8 = ascii || isStrictUtf8(chunk);
+    summarizeLines(data, size, ascii, summary);
     return summary;
 }
 

@@ -10,6 +10,28 @@ namespace quillet {
 // What one chunk of a file's bytes holds, counted without knowing yet what the whole file turns
 // out to be: whether it is UTF-8 and which line breaks it uses are only known once every chunk
 // has been seen, so each chunk carries what either answer needs.
+// The lines of a chunk for one reading of its bytes, in UTF-16 units with each break as two: a
+// line that crosses cuts is the tail of one chunk, whole chunks without a break and the head of a
+// later chunk, joined once the reading is known.
+struct ChunkLines
+{
+    // Before the first break, or the whole chunk when it has none.
+    qint64 head = 0;
+    // After the last break.
+    qint64 tail = 0;
+    // The longest line from one break of the chunk to the next, that break included (0 with
+    // fewer than two breaks), and which of the chunk's breaks ends it, the first being 0.
+    qint64 longest = 0;
+    qint64 longestBreak = 0;
+};
+
+// A chunk's lines read as UTF-8 and as one unit a byte (Windows-1252).
+struct ChunkLineReadings
+{
+    ChunkLines asUtf8;
+    ChunkLines asBytes;
+};
+
 struct ChunkSummary
 {
     qint64 bytes = 0;
@@ -19,6 +41,10 @@ struct ChunkSummary
     qint64 carriageReturns = 0;
     qint64 crLfPairs = 0;
     bool strictUtf8 = true;
+    // With a break at every LF, CR and CR LF, as an LF or a CR file has them (such a file holds
+    // only the one kind), and with a break at CR LF pairs only, the lone ones being characters.
+    ChunkLineReadings anyBreaks;
+    ChunkLineReadings pairedBreaks;
 };
 
 // Where the chunks of `bytes` start, about `chunkBytes` apart, and the end of the bytes last. No

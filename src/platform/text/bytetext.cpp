@@ -152,7 +152,7 @@ ByteText ByteText::indexMapped(
             copy.resize(size);
             if (chunk >= firstBroken.load()
                 || !copyGuarded(copy.data(), bytes.constData() + cuts[chunk], std::size_t(size))) {
-                summaries[chunk] = ChunkSummary { .bytes = 0 };
+                summaries[chunk] = ChunkSummary {};
                 std::size_t from = firstBroken.load();
                 while (chunk < from && !firstBroken.compare_exchange_weak(from, chunk)) { }
                 continue;
@@ -172,7 +172,7 @@ ByteText ByteText::indexMapped(
         helper.join();
     // Chunks after a broken one may have been read before it broke: they are dropped as well.
     for (std::size_t chunk = firstBroken.load(); chunk < chunks; ++chunk)
-        summaries[chunk] = ChunkSummary { .bytes = 0 };
+        summaries[chunk] = ChunkSummary {};
     ByteText text = join(std::move(bytes), cuts, summaries);
     text.m_mapped = std::move(mapped);
     if (firstBroken.load() != NotBroken)
@@ -264,6 +264,10 @@ ByteText ByteText::join(
     text.m_unitStarts.resize(chunks + 1);
     text.m_breakStarts.resize(chunks + 1);
     text.m_oneUnitPerByte.resize(chunks);
+    text.m_lineFacts.resize(chunks);
+    // The units of the line that crosses into the chunk, from the chunks before it.
+    qint64 carried = 0;
+    qint64 nextLineStart = 0;
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         const ChunkSummary& summary = summaries[chunk];
         qint64 units = utf8 ? summary.utf8Units : summary.bytes;
@@ -280,6 +284,22 @@ ByteText ByteText::join(
             && (text.m_breaks == LineBreaks::CrLf || breaks == 0);
         text.m_unitStarts[chunk + 1] = text.m_unitStarts[chunk] + units;
         text.m_breakStarts[chunk + 1] = text.m_breakStarts[chunk] + breaks;
+
+        const ChunkLineReadings& readings
+            = text.m_breaks == LineBreaks::CrLf ? summary.pairedBreaks : summary.anyBreaks;
+        const ChunkLines& lines = utf8 ? readings.asUtf8 : readings.asBytes;
+        if (breaks == 0) {
+            carried += lines.head;
+            text.m_lineFacts[chunk] = { 0, -1, nextLineStart };
+            continue;
+        }
+        const qint64 firstLine = text.m_breakStarts[chunk];
+        const qint64 first = carried + lines.head + 2;
+        nextLineStart = text.m_unitStarts[chunk + 1] - lines.tail;
+        text.m_lineFacts[chunk] = first >= lines.longest
+            ? ChunkLineFacts { first, firstLine, nextLineStart }
+            : ChunkLineFacts { lines.longest, firstLine + lines.longestBreak, nextLineStart };
+        carried = lines.tail;
     }
     return text;
 }
@@ -427,6 +447,17 @@ qint64 ByteText::lineStart(qint64 line) const
         if (character.endsBreak && walk.breaks++ == breakIndex)
             return walk.unit;
     }
+}
+
+ByteText::LineGroup ByteText::lineGroupOf(qint64 line) const
+{
+    Q_ASSERT(line >= 0 && line < lineCount() - 1);
+    const auto after = std::upper_bound(m_breakStarts.begin(), m_breakStarts.end(), line);
+    const auto chunk = std::size_t(after - m_breakStarts.begin()) - 1;
+    const ChunkLineFacts& facts = m_lineFacts[chunk];
+    return { m_breakStarts[chunk], m_breakStarts[chunk + 1] - m_breakStarts[chunk],
+        chunk > 0 ? m_lineFacts[chunk - 1].nextLineStart : 0, facts.nextLineStart, facts.longest,
+        facts.longestLine };
 }
 
 QString ByteText::decode(qint64 from, qint64 to) const

@@ -74,6 +74,20 @@ public:
     // Where a line starts, after the break before it; lineCount() gives the length.
     qint64 lineStart(qint64 line) const;
 
+    // The lines whose break lies in one chunk: a run of whole lines whose count, places and longest
+    // line are known without reading them. The last line of the text has no break and is in none.
+    struct LineGroup
+    {
+        qint64 firstLine = 0;
+        qint64 lines = 0;
+        qint64 start = 0; // where the first line starts
+        qint64 end = 0; // where the line after the last starts
+        qint64 longest = 0; // the longest line, its break included
+        qint64 longestLine = 0; // the first line of that length
+    };
+    // The group that holds the break ending `line`, which is not the last line.
+    LineGroup lineGroupOf(qint64 line) const;
+
     // The document's characters of [position, position + count), clamped to the text, with each
     // line break as CR LF.
     QString mid(qint64 position, qint64 count) const;
@@ -165,6 +179,15 @@ private:
     // the bytes are in memory.
     struct Mapped;
     std::shared_ptr<Mapped> m_mapped;
+    // For each chunk: the longest line whose break it holds and the first line of that length
+    // (-1 without a break), and where the line after its last break starts.
+    struct ChunkLineFacts
+    {
+        qint64 longest;
+        qint64 longestLine;
+        qint64 nextLineStart;
+    };
+    std::vector<ChunkLineFacts> m_lineFacts;
 };
 
 } // namespace quillet

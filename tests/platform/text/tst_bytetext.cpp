@@ -66,6 +66,28 @@ void compareWithDecodedCopy(const ByteText& text, const QByteArray& bytes, int s
         QCOMPARE(text.lineStart(qint64(line)), lineStarts[line]);
     QCOMPARE(text.lineStart(text.lineCount()), model.size());
 
+    // The groups of lines by the chunk of their breaks follow one another over every line but
+    // the last, each with its places and its longest line as the copy has them.
+    for (qsizetype line = 0; line + 1 < qsizetype(lineStarts.size()); line += stride) {
+        const ByteText::LineGroup group = text.lineGroupOf(line);
+        QVERIFY(group.firstLine <= line && line < group.firstLine + group.lines);
+        const auto startOf = [&](qint64 at) { return lineStarts[std::size_t(at)]; };
+        QCOMPARE(group.start, startOf(group.firstLine));
+        QCOMPARE(group.end, startOf(group.firstLine + group.lines));
+        qint64 longest = 0;
+        qint64 longestLine = 0;
+        for (qint64 at = group.firstLine; at < group.firstLine + group.lines; ++at) {
+            if (startOf(at + 1) - startOf(at) > longest) {
+                longest = startOf(at + 1) - startOf(at);
+                longestLine = at;
+            }
+        }
+        QCOMPARE(group.longest, longest);
+        QCOMPARE(group.longestLine, longestLine);
+        if (samples == 0)
+            line = group.firstLine + group.lines - 1;
+    }
+
     QRandomGenerator random(5);
     const auto positions = [&](auto check) {
         if (samples == 0) {

@@ -1,3 +1,4 @@
+#include "platform/text/bytetext.h"
 #include "platform/text/piecetext.h"
 #include "platform/textview/lineindex.h"
 
@@ -27,6 +28,44 @@ QList<qsizetype> lineStartsOf(const LineIndex& index)
     return starts;
 }
 
+// Every answer of the index against a reading of the whole text.
+void compareWithText(const LineIndex& index, const QString& text)
+{
+    const QList<qsizetype> starts = lineStartsOf(text);
+    QCOMPARE(index.lineCount(), starts.size());
+    QCOMPARE(index.length(), text.size());
+    QCOMPARE(lineStartsOf(index), starts);
+    QCOMPARE(index.lineStart(starts.size()), text.size());
+    qsizetype longest = -1;
+    qsizetype longestNumber = 0;
+    for (qsizetype line = 0; line < starts.size(); ++line) {
+        const qsizetype next = line + 1 < starts.size() ? starts[line + 1] : text.size();
+        QCOMPARE(index.lineEnd(line), line + 1 < starts.size() ? next - 2 : next);
+        if (next - starts[line] > longest) {
+            longest = next - starts[line];
+            longestNumber = line;
+        }
+    }
+    QCOMPARE(index.longestLine(), longest);
+    QCOMPARE(index.longestLineNumber(), longestNumber);
+    qsizetype line = 0;
+    for (qsizetype offset = 0; offset <= text.size(); ++offset) {
+        while (line + 1 < starts.size() && offset >= starts[line + 1])
+            ++line;
+        QCOMPARE(index.lineOf(offset), line);
+    }
+}
+
+// Bytes made of `pieces` picked at random, `size` of them or a few more.
+QByteArray randomBytes(quint32 seed, const QList<QByteArray>& pieces, qsizetype size)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes;
+    while (bytes.size() < size)
+        bytes += pieces[random.bounded(int(pieces.size()))];
+    return bytes;
+}
+
 } // namespace
 
 class LineIndexTest : public QObject
@@ -37,6 +76,8 @@ private slots:
     void editsKeepTheLinesOfTheText();
     void offsetsFindTheirLines();
     void manyEditsOnALargeText();
+    void editsOverAFilesBytes_data();
+    void editsOverAFilesBytes();
 };
 
 void LineIndexTest::editsKeepTheLinesOfTheText_data()
@@ -124,6 +165,58 @@ void LineIndexTest::manyEditsOnALargeText()
     }
     QCOMPARE(lineStartsOf(index), starts);
     QCOMPARE(index.longestLine(), longest);
+}
+
+void LineIndexTest::editsOverAFilesBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray longLine(70, 'w'); // longer than several chunks
+    QTest::newRow("LF lines") << randomBytes(1, { "ab", "c", "\n", "\n", longLine }, 600);
+    QTest::newRow("CR lines") << randomBytes(2, { "ab", "c", "\r", "\r", longLine }, 600);
+    QTest::newRow("CR LF lines, lone CR and LF")
+        << randomBytes(3, { "ab", "\r\n", "\r\n", "\r", "\n", longLine }, 600);
+    QTest::newRow("UTF-8 of every length, LF lines")
+        << randomBytes(4, { "a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\n", "\n" }, 600);
+    // One byte no UTF-8 can hold makes all of it Windows-1252, sequences and all.
+    QTest::newRow("Windows-1252, CR LF lines")
+        << randomBytes(5, { "a", "\xE9", "\xC3\xA9", "\r\n", "\r\n", longLine }, 600) + "\x81";
+    QTest::newRow("only breaks") << QByteArray(300, '\n');
+    QTest::newRow("one long line") << randomBytes(6, { "ab", "\xE2\x82\xAC" }, 300);
+    QTest::newRow("no final break") << randomBytes(7, { "abc", "\r\n" }, 300) + "end";
+}
+
+// A file's text held as its bytes, cut into chunks of a few bytes so that lines cross cuts,
+// against a reading of the whole text after every edit: edits cut the runs of the file's lines
+// anywhere, inside breaks and surrogate pairs too, and join them with typed lines.
+void LineIndexTest::editsOverAFilesBytes()
+{
+    QFETCH(QByteArray, bytes);
+    const auto original = std::make_shared<const ByteText>(ByteText::index(bytes, 2, 16));
+    // As Open leaves it: the text ends before a final break.
+    const qint64 lastLine = original->lineCount() - 1;
+    const bool endsWithBreak = lastLine > 0 && original->lineStart(lastLine) == original->length();
+    PieceText text(original, original->length() - (endsWithBreak ? 2 : 0));
+    LineIndex index(text);
+    compareWithText(index, text.toString());
+
+    QRandomGenerator random(23);
+    const QStringList pieces { QStringLiteral("x"), QStringLiteral("\r"), QStringLiteral("\n"),
+        QStringLiteral("\r\n"), QStringLiteral("\u00E9"), QStringLiteral("\U0001F600") };
+    for (int step = 0; step < 300 && !QTest::currentTestFailed(); ++step) {
+        const qsizetype position = random.bounded(int(text.length()) + 1);
+        const qsizetype removed = std::min<qsizetype>(
+            random.bounded(step % 40 == 0 ? 300 : 6), text.length() - position);
+        QString inserted;
+        for (int count = random.bounded(step % 40 == 1 ? 30 : 3); count > 0; --count)
+            inserted += pieces[random.bounded(int(pieces.size()))];
+        text.replace(position, removed, inserted);
+        index.replace(text, position, removed, inserted.size());
+        compareWithText(index, text.toString());
+        if (QTest::currentTestFailed())
+            qWarning("step %d: %lld removed at %lld", step, removed, position);
+    }
+    // Built at once from the edited pieces, as undo brings a text back.
+    compareWithText(LineIndex(text), text.toString());
 }
 
 QTEST_MAIN(LineIndexTest)
