@@ -126,6 +126,7 @@ void reportGigabytes(qsizetype megabytes)
         = bestInChildren(1, QStringLiteral("huge"), QStringLiteral("lines"), megabytes, { path });
     std::printf("%s%s\n", qPrintable(size),
         ours.at("mapped") != 0 ? "mapped (beyond comfortable memory)" : "held in memory");
+    report(size + "first screen", ours.at("first-screen"), "ms", { { Wc, wc } });
     report(size + "open until idle", ours.at("open"), "ms", { { Wc, wc } });
     report(size + "peak memory after open", ours.at("memory"), "MB",
         { { "the file", fileMegabytes } });
@@ -133,13 +134,7 @@ void reportGigabytes(qsizetype megabytes)
         { { "the file", fileMegabytes } });
     report(size + "typed character, painted", ours.at("key"), "ms");
     report(size + "Ctrl+End, painted", ours.at("ctrlend"), "ms");
-    report(size + "the file's bytes read out and written", ours.at("file-bytes"), "ms",
-        { { "cp", cp } });
-    if (ours.count("save"))
-        report(size + "save", ours.at("save"), "ms", { { "cp", cp } });
-    else
-        std::printf(
-            "%ssave not run: the whole text as one string does not fit\n", qPrintable(size));
+    report(size + "save", ours.at("save"), "ms", { { "cp", cp } });
     report(size + "peak memory at the end", ours.at("memory-end"), "MB",
         { { "the file", fileMegabytes } });
 }

@@ -131,10 +131,6 @@ double anonymousMegabytes()
     return 0;
 }
 
-// The memory a save of the whole text as one string takes, for each byte of the file: the text
-// in UTF-16 and its bytes again, beside the file's own.
-constexpr qint64 WholeTextSaveBytesPerByte = 4;
-
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -433,6 +429,7 @@ void openFromMenu(Quillet& window, Figures& figures)
     QElapsedTimer timer;
     timer.start();
     window.menus().Open1->trigger();
+    window.Text1().viewport()->repaint();
     figures["first-screen"] = double(timer.nsecsElapsed()) / 1e6;
     if (window.isOpening()) {
         QEventLoop whole;
@@ -545,28 +542,11 @@ Figures measureHugeEditor(const QString& path)
     const std::shared_ptr<const ByteText>& original = text.content().original();
     figures["mapped"] = original && original->isMapped() ? 1 : 0;
     figures["anonymous"] = anonymousMegabytes();
-    // What a streamed save reads: the file's own bytes a megabyte of text at a time, checked
-    // against the index when mapped, written straight out.
-    if (original) {
-        const QString out = editor.pathFor(QStringLiteral("bytes.txt"));
-        figures["file-bytes"] = milliseconds([&] {
-            QFile file(out);
-            if (!file.open(QIODevice::WriteOnly))
-                qFatal("cannot write the file's bytes");
-            for (qint64 at = 0; at < original->length(); at += Megabyte) {
-                const std::optional<QByteArray> bytes = original->fileBytes(at, Megabyte);
-                if (!bytes || file.write(*bytes) != bytes->size())
-                    qFatal("the file's bytes could not be written");
-            }
-        });
-        QFile::remove(out);
-    }
-    // Save As writes the document from one string of the whole text: only where that fits.
-    if (memoryHoldsComfortably(QFileInfo(path).size() * WholeTextSaveBytesPerByte)) {
-        editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
-        figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
-        QFile::remove(editor.pathFor(QStringLiteral("copy.txt")));
-    }
+    // Save As streams the pieces: the file's own bytes a block at a time, checked against the
+    // index when mapped.
+    editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
+    figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
+    QFile::remove(editor.pathFor(QStringLiteral("copy.txt")));
     figures["memory-end"] = peakMegabytes();
     editor.expectNoMessage();
     return figures;

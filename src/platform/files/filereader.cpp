@@ -5,12 +5,16 @@
 #include "platform/files/memoryroom.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace quillet {
 
@@ -44,6 +48,80 @@ bool startsAsUtf16(int fd)
     unsigned char mark[2] = {};
     return ::pread(fd, mark, 2, 0) == 2
         && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+}
+
+// Most of the time of reading a large file into fresh memory goes to the kernel handing out its
+// pages one by one at their first touch; pages of 2 MiB, where the system gives them on request,
+// take that from a quarter of a million faults a gigabyte to five hundred.
+void askForLargePages(QByteArray& bytes)
+{
+    constexpr qint64 LargePage = 2 * 1024 * 1024;
+    if (bytes.size() < 32 * LargePage)
+        return;
+    const auto start
+        = (reinterpret_cast<quintptr>(bytes.data()) + LargePage - 1) & ~quintptr(LargePage - 1);
+    const auto end = (reinterpret_cast<quintptr>(bytes.data()) + quintptr(bytes.size()))
+        & ~quintptr(LargePage - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// Reads the first bytes.size() bytes of a large file on several threads at once, each a part of
+// its own: copying from the page cache into fresh memory is work the cores can share. Returns how
+// many bytes from the start were read; the rest, if the file turned out shorter or a read failed,
+// is left to the reading one block at a time that follows.
+qsizetype readInParallel(int fd, QByteArray& bytes, const ReadProgress& progress)
+{
+    constexpr qsizetype Block = 16 * 1024 * 1024;
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    if (threads < 2 || bytes.size() < 8 * Block)
+        return 0;
+    std::atomic<qint64> done { 0 };
+    std::atomic<bool> stop { false };
+    std::vector<qsizetype> reached(std::size_t(threads), 0);
+    const auto readPart = [&](int part) {
+        const qsizetype from = bytes.size() * part / threads;
+        const qsizetype to = bytes.size() * (part + 1) / threads;
+        qsizetype at = from;
+        while (at < to && !stop) {
+            const ssize_t count = ::pread(
+                fd, bytes.data() + at, static_cast<size_t>(std::min(to - at, Block)), off_t(at));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            at += count;
+            done += count;
+        }
+        reached[std::size_t(part)] = at;
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < threads; ++part)
+        helpers.emplace_back(readPart, part);
+    // This thread reads the first part, telling how far all of them got as it goes.
+    const qsizetype firstEnd = bytes.size() / threads;
+    qsizetype at = 0;
+    while (at < firstEnd && !stop) {
+        const ssize_t count = ::pread(
+            fd, bytes.data() + at, static_cast<size_t>(std::min(firstEnd - at, Block)), off_t(at));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        at += count;
+        done += count;
+        if (progress && !progress(done.load(), bytes.size()))
+            stop = true;
+    }
+    reached[0] = at;
+    for (std::thread& helper : helpers)
+        helper.join();
+    // Whole from the start up to where the first part that ended early stopped.
+    for (int part = 0; part < threads; ++part) {
+        if (reached[std::size_t(part)] < bytes.size() * (part + 1) / threads)
+            return reached[std::size_t(part)];
+    }
+    return bytes.size();
 }
 
 bool shouldMap(qint64 size)
@@ -149,7 +227,8 @@ ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& pr
 
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(info.st_size));
-    qsizetype filled = 0;
+    askForLargePages(bytes);
+    qsizetype filled = readInParallel(fd, bytes, progress);
     for (;;) {
         if (filled == bytes.size()) {
             // The file grew while being read, maybe without end.
@@ -161,8 +240,8 @@ ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& pr
         }
         // In blocks, so that whoever waits can be told how far it got.
         constexpr qsizetype Block = 16 * 1024 * 1024;
-        const ssize_t count = ::read(
-            fd, bytes.data() + filled, static_cast<size_t>(std::min(bytes.size() - filled, Block)));
+        const ssize_t count = ::pread(fd, bytes.data() + filled,
+            static_cast<size_t>(std::min(bytes.size() - filled, Block)), off_t(filled));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
