@@ -350,6 +350,7 @@ bool Quillet::Save_Click()
     if (!writeDocument(m_state.FileName))
         return false;
     m_state.Dirty = false;
+    followRewrittenMapping(m_state.FileName);
     return true;
 }
 
@@ -390,7 +391,44 @@ bool Quillet::Save_As_Click()
     m_state.HasFile = true;
     m_state.FileName = path;
     m_state.Identity = identityOf(path);
+    followRewrittenMapping(path);
     return true;
+}
+
+// A save that rewrote the very file the text is mapped from (in place, as a file with other names
+// is saved) changed the bytes under the mapping: the text is taken again from the file just
+// written, which holds exactly it, or the next read would find the file changed.
+void Quillet::followRewrittenMapping(const QString& path)
+{
+    const std::shared_ptr<const ByteText> mapped = m_text1->content().original();
+    if (!mapped || !mapped->isMapped())
+        return;
+    const std::optional<FileIdentity> saved = identityOf(path);
+    if (!saved || !mapped->maps(saved->device, saved->inode))
+        return;
+    BusyCursor busy;
+    ReadResult file = readFileBytes(path);
+    if (!file.ok)
+        return;
+    auto whole = std::make_shared<const ByteText>(ByteText::index(
+        std::move(file.bytes), int(std::max(1u, std::thread::hardware_concurrency()))));
+    const qint64 lastLine = whole->lineCount() - 1;
+    const bool endsWithBreak = lastLine > 0 && whole->lineStart(lastLine) == whole->length();
+    const PieceText text(whole, whole->length() - (endsWithBreak ? LineBreak.size() : 0));
+    // Read back another way (a lone CR typed into a file of LF lines makes it one of mixed
+    // breaks), the file's positions are not the text's: the text stays as it was.
+    if (whole->encoding() != m_state.Encoding || whole->breaks() != m_state.Breaks
+        || text.length() != m_text1->length())
+        return;
+    m_text1->continueText(text);
+    // The undo pair and the last text held the old mapping: nothing to undo past a save here.
+    m_state.UndoBefore = text;
+    m_state.UndoAfter = text;
+    m_state.PrevText = text;
+    m_state.PrevLength = text.length();
+    m_state.UndoReady = false;
+    m_state.Identity = saved;
+    emit documentCompleted();
 }
 
 bool Quillet::writeDocument(const QString& path)

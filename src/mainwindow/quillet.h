@@ -126,6 +126,7 @@ private:
     bool encodeAndWrite(const QString& path);
     // Asks before a save replaces a file that someone else changed since it was read or saved.
     bool mayReplaceChangedFile();
+    void followRewrittenMapping(const QString& path);
     bool replacesSelectionWithoutRoom(QEvent* event) const;
     void showError(const QString& description);
     void layoutControls();

@@ -29,6 +29,7 @@ private slots:
     void initTestCase();
     void fileChangedUnderTheEditor_data();
     void fileChangedUnderTheEditor();
+    void fileSavedInPlaceIsReadAsSaved();
 };
 
 void MappedFaultsTest::initTestCase()
@@ -108,6 +109,44 @@ void MappedFaultsTest::fileChangedUnderTheEditor()
     QVERIFY(bytes.startsWith(fromTheFile));
     QVERIFY(!kept.contains(foreign));
     QCOMPARE(window.Text1().text(), QString::fromUtf8(kept.chopped(2)));
+}
+
+// A file with a second name is saved in place, into the very pages the text is mapped from: the
+// editor itself changed them, so nothing was changed by another program, and what it reads
+// afterwards is what it saved.
+void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < 1500000; ++line)
+        bytes += "Line " + QByteArray::number(line) + " of a file with two names\n";
+    const QString path = fixture.writeFile(QStringLiteral("linked.txt"), bytes);
+    const QString other = QDir(fixture.folder()).filePath(QStringLiteral("other-name.txt"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    QVERIFY(window.Text1().content().original()->isMapped());
+    TextBox& text = window.Text1();
+    text.setFocus();
+    QTest::keyClick(&text, Qt::Key_A);
+    QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(fixture.readFile(other), "a" + bytes);
+
+    QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&text, Qt::Key_PageUp);
+    QTest::keyClick(&text, Qt::Key_B);
+    QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QVERIFY(!window.state().Dirty);
+    const QByteArray saved = fixture.readFile(other);
+    QCOMPARE(saved.size(), bytes.size() + 2);
+    QCOMPARE(
+        text.text(), QString::fromUtf8(saved).replace(u'\n', QStringLiteral("\r\n")).chopped(2));
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.services.messages.size(), 0);
 }
 
 QTEST_MAIN(MappedFaultsTest)

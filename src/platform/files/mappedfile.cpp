@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quillet {
@@ -35,8 +36,15 @@ std::shared_ptr<const MappedFile> MappedFile::map(int fd, qint64 size, const QSt
         return nullptr;
     // Read from front to back once, by the index; then a chunk at a time where the user looks.
     ::madvise(data, static_cast<std::size_t>(size), MADV_SEQUENTIAL);
-    std::shared_ptr<const MappedFile> mapping(
-        new MappedFile(static_cast<const char*>(data), size, path));
+    auto* file = new MappedFile(static_cast<const char*>(data), size, path);
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0) {
+        file->m_device = quint64(info.st_dev);
+        file->m_inode = quint64(info.st_ino);
+    }
+    std::shared_ptr<const MappedFile> mapping(file);
     const std::lock_guard lock(mappingsMutex);
     std::erase_if(
         mappings, [](const std::weak_ptr<const MappedFile>& each) { return each.expired(); });

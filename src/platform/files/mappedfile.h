@@ -27,6 +27,9 @@ public:
     const char* data() const { return m_data; }
     qint64 size() const { return m_size; }
     const QString& path() const { return m_path; }
+    // Which file is mapped: its device and inode.
+    quint64 device() const { return m_device; }
+    quint64 inode() const { return m_inode; }
     // The bytes, not copied: valid while this mapping lives.
     QByteArray bytes() const { return QByteArray::fromRawData(m_data, m_size); }
 
@@ -36,6 +39,8 @@ private:
     const char* m_data;
     qint64 m_size;
     QString m_path;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
 };
 
 } // namespace quillet

@@ -185,6 +185,11 @@ QString ByteText::mappedFileName() const
     return m_mapped ? m_mapped->file->path() : QString();
 }
 
+bool ByteText::maps(quint64 device, quint64 inode) const
+{
+    return m_mapped && m_mapped->file->device() == device && m_mapped->file->inode() == inode;
+}
+
 bool ByteText::isBroken() const
 {
     return m_mapped && m_mapped->brokenFrom.load() != NotBroken;

@@ -54,6 +54,9 @@ public:
     const QByteArray& bytes() const { return m_bytes; }
     // Whether the bytes are a mapping of the file rather than held in memory.
     bool isMapped() const { return m_mapped != nullptr; }
+    // Whether the bytes are a mapping of the file with this device and inode, which then shows
+    // whatever is written into that file.
+    bool maps(quint64 device, quint64 inode) const;
     // The name the mapped file was opened by; empty when the bytes are in memory.
     QString mappedFileName() const;
     // Whether part of a mapped file could no longer be read as it was indexed.
