@@ -51,19 +51,16 @@ bool startsAsUtf16(int fd)
 }
 
 // Most of the time of reading a large file into fresh memory goes to the kernel handing out its
-// pages one by one at their first touch; pages of 2 MiB, where the system gives them on request,
-// take that from a quarter of a million faults a gigabyte to five hundred.
-void askForLargePages(QByteArray& bytes)
+// pages at their first touch, a fault each. Asking for them all at once saves the faults' own
+// cost. (Pages of 2 MiB would save more, but getting them may stall for seconds while the kernel
+// compacts memory, and a desktop's memory is rarely in one piece.)
+void prepareForWriting(char* data, qsizetype size)
 {
-    constexpr qint64 LargePage = 2 * 1024 * 1024;
-    if (bytes.size() < 32 * LargePage)
-        return;
-    const auto start
-        = (reinterpret_cast<quintptr>(bytes.data()) + LargePage - 1) & ~quintptr(LargePage - 1);
-    const auto end = (reinterpret_cast<quintptr>(bytes.data()) + quintptr(bytes.size()))
-        & ~quintptr(LargePage - 1);
+    constexpr quintptr Page = 4096;
+    const auto start = (reinterpret_cast<quintptr>(data) + Page - 1) & ~(Page - 1);
+    const auto end = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~(Page - 1);
     if (end > start)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 // Reads the first bytes.size() bytes of a large file on several threads at once, each a part of
@@ -83,6 +80,7 @@ qsizetype readInParallel(int fd, QByteArray& bytes, const ReadProgress& progress
         const qsizetype from = bytes.size() * part / threads;
         const qsizetype to = bytes.size() * (part + 1) / threads;
         qsizetype at = from;
+        prepareForWriting(bytes.data() + from, to - from);
         while (at < to && !stop) {
             const ssize_t count = ::pread(
                 fd, bytes.data() + at, static_cast<size_t>(std::min(to - at, Block)), off_t(at));
@@ -100,6 +98,7 @@ qsizetype readInParallel(int fd, QByteArray& bytes, const ReadProgress& progress
         helpers.emplace_back(readPart, part);
     // This thread reads the first part, telling how far all of them got as it goes.
     const qsizetype firstEnd = bytes.size() / threads;
+    prepareForWriting(bytes.data(), firstEnd);
     qsizetype at = 0;
     while (at < firstEnd && !stop) {
         const ssize_t count = ::pread(
@@ -227,7 +226,6 @@ ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& pr
 
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(info.st_size));
-    askForLargePages(bytes);
     qsizetype filled = readInParallel(fd, bytes, progress);
     for (;;) {
         if (filled == bytes.size()) {
