@@ -23,7 +23,8 @@ template <typename Sink> void forEachBlockOfLines(Sink&& sink)
     QByteArray block;
     qint64 written = 0;
     for (qint64 line = 0; written < FileBytes; ++line) {
-        block += "Line " + QByteArray::number(line) + " of a large log, \xc3\xa9t\xc3\xa9 included\n";
+        block
+            += "Line " + QByteArray::number(line) + " of a large log, \xc3\xa9t\xc3\xa9 included\n";
         if (block.size() >= 1 << 20 || written + block.size() >= FileBytes) {
             sink(block);
             written += block.size();
