@@ -31,6 +31,22 @@ const QString FileFilter = QStringLiteral("All Files (*.*)|*.*|Text Documents (*
 const QString LineBreak = QStringLiteral("\r\n");
 constexpr qint16 AskBeforeOverwrite = 2;
 
+// A file's bytes indexed on every core.
+std::shared_ptr<const ByteText> indexed(QByteArray bytes)
+{
+    return std::make_shared<const ByteText>(
+        ByteText::index(std::move(bytes), int(std::max(1u, std::thread::hardware_concurrency()))));
+}
+
+// The length of a file's text as the window holds it: without a final break, as the lines
+// appended one by one leave it.
+qsizetype documentLengthOf(const ByteText& file)
+{
+    const qint64 lastLine = file.lineCount() - 1;
+    const bool endsWithBreak = lastLine > 0 && file.lineStart(lastLine) == file.length();
+    return file.length() - (endsWithBreak ? LineBreak.size() : 0);
+}
+
 } // namespace
 
 void Quillet::setNewDocumentTitle()
@@ -183,14 +199,8 @@ void Quillet::readDocument(const QString& path)
         document.encoding = decoded.encoding;
     } else {
         // Held as the file's own bytes: only what is shown, searched or copied is ever decoded.
-        auto original = std::make_shared<const ByteText>(ByteText::index(
-            std::move(file.bytes), int(std::max(1u, std::thread::hardware_concurrency()))));
-        const qint64 lastLine = original->lineCount() - 1;
-        // The text ends before a final break, as the lines appended one by one leave it.
-        const bool endsWithBreak
-            = lastLine > 0 && original->lineStart(lastLine) == original->length();
-        document.text
-            = PieceText(original, original->length() - (endsWithBreak ? LineBreak.size() : 0));
+        const std::shared_ptr<const ByteText> original = indexed(std::move(file.bytes));
+        document.text = PieceText(original, documentLengthOf(*original));
         document.encoding = original->encoding();
         document.breaks = original->breaks();
     }
@@ -304,13 +314,11 @@ void Quillet::takeRestOfFile()
         emit documentCompleted();
         return;
     }
-    const qint64 lastLine = whole->lineCount() - 1;
-    const bool endsWithBreak = lastLine > 0 && whole->lineStart(lastLine) == whole->length();
     const bool samePositions
         = start->encoding() == whole->encoding() && start->breaks() == whole->breaks();
     const qsizetype from
         = samePositions ? start->length() : whole->positionOfByte(start->bytes().size());
-    const qsizetype to = std::max(from, whole->length() - (endsWithBreak ? LineBreak.size() : 0));
+    const qsizetype to = std::max(from, documentLengthOf(*whole));
     const auto continued = [&](PieceText text) {
         if (text.original() == start)
             text.continueIn(whole, from, to);
@@ -410,11 +418,8 @@ void Quillet::followRewrittenMapping(const QString& path)
     ReadResult file = readFileBytes(path);
     if (!file.ok)
         return;
-    auto whole = std::make_shared<const ByteText>(ByteText::index(
-        std::move(file.bytes), int(std::max(1u, std::thread::hardware_concurrency()))));
-    const qint64 lastLine = whole->lineCount() - 1;
-    const bool endsWithBreak = lastLine > 0 && whole->lineStart(lastLine) == whole->length();
-    const PieceText text(whole, whole->length() - (endsWithBreak ? LineBreak.size() : 0));
+    const std::shared_ptr<const ByteText> whole = indexed(std::move(file.bytes));
+    const PieceText text(whole, documentLengthOf(*whole));
     // Read back another way (a lone CR typed into a file of LF lines makes it one of mixed
     // breaks), the file's positions are not the text's: the text stays as it was.
     if (whole->encoding() != m_state.Encoding || whole->breaks() != m_state.Breaks

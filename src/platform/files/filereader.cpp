@@ -79,8 +79,8 @@ qsizetype readInParallel(int fd, QByteArray& bytes, const ReadProgress& progress
     const auto readPart = [&](int part) {
         const qsizetype from = bytes.size() * part / threads;
         const qsizetype to = bytes.size() * (part + 1) / threads;
-        qsizetype at = from;
         prepareForWriting(bytes.data() + from, to - from);
+        qsizetype at = from;
         while (at < to && !stop) {
             const ssize_t count = ::pread(
                 fd, bytes.data() + at, static_cast<size_t>(std::min(to - at, Block)), off_t(at));
@@ -90,29 +90,16 @@ qsizetype readInParallel(int fd, QByteArray& bytes, const ReadProgress& progress
                 break;
             at += count;
             done += count;
+            // The calling thread reads the first part and tells how far all of them got.
+            if (part == 0 && progress && !progress(done.load(), bytes.size()))
+                stop = true;
         }
         reached[std::size_t(part)] = at;
     };
     std::vector<std::thread> helpers;
     for (int part = 1; part < threads; ++part)
         helpers.emplace_back(readPart, part);
-    // This thread reads the first part, telling how far all of them got as it goes.
-    const qsizetype firstEnd = bytes.size() / threads;
-    prepareForWriting(bytes.data(), firstEnd);
-    qsizetype at = 0;
-    while (at < firstEnd && !stop) {
-        const ssize_t count = ::pread(
-            fd, bytes.data() + at, static_cast<size_t>(std::min(firstEnd - at, Block)), off_t(at));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        at += count;
-        done += count;
-        if (progress && !progress(done.load(), bytes.size()))
-            stop = true;
-    }
-    reached[0] = at;
+    readPart(0);
     for (std::thread& helper : helpers)
         helper.join();
     // Whole from the start up to where the first part that ended early stopped.

@@ -556,7 +556,7 @@ qint64 ByteText::positionOfByte(qint64 byte) const
     }
 }
 
-std::optional<qint64> ByteText::fileByteCount(qint64 position, qint64 count) const
+std::optional<ByteText::ByteRange> ByteText::fileByteRange(qint64 position, qint64 count) const
 {
     position = std::clamp<qint64>(position, 0, length());
     count = std::clamp<qint64>(count, 0, length() - position);
@@ -564,7 +564,13 @@ std::optional<qint64> ByteText::fileByteCount(qint64 position, qint64 count) con
     const Place end = locate(position + count);
     if (start.skip > 0 || end.skip > 0)
         return std::nullopt;
-    return end.byte - start.byte;
+    return ByteRange { start.byte, end.byte };
+}
+
+std::optional<qint64> ByteText::fileByteCount(qint64 position, qint64 count) const
+{
+    const std::optional<ByteRange> range = fileByteRange(position, count);
+    return range ? std::optional<qint64>(range->end - range->start) : std::nullopt;
 }
 
 bool ByteText::startsWith(QByteArrayView bytes) const
@@ -582,28 +588,28 @@ std::optional<QByteArray> ByteText::fileBytes(qint64 position, qint64 count) con
 {
     position = std::clamp<qint64>(position, 0, length());
     count = std::clamp<qint64>(count, 0, length() - position);
-    const Place start = locate(position);
-    const Place end = locate(position + count);
-    if (start.skip > 0 || end.skip > 0)
+    const std::optional<ByteRange> range = fileByteRange(position, count);
+    if (!range)
         return std::nullopt;
     if (!m_mapped)
-        return QByteArray::fromRawData(m_bytes.constData() + start.byte, end.byte - start.byte);
+        return QByteArray::fromRawData(
+            m_bytes.constData() + range->start, range->end - range->start);
     if (count > 0 && isBroken() && position + count > intactLength())
         return std::nullopt;
     // Chunks that broke while the text was indexed hold none of its characters.
     const qint64 endByte = std::min(
-        end.byte, m_byteStarts[std::min(m_mapped->brokenFrom.load(), m_byteStarts.size() - 1)]);
+        range->end, m_byteStarts[std::min(m_mapped->brokenFrom.load(), m_byteStarts.size() - 1)]);
     QByteArray bytes;
-    bytes.reserve(endByte - start.byte);
+    bytes.reserve(endByte - range->start);
     for (std::size_t chunk
-         = std::size_t(std::upper_bound(m_byteStarts.begin(), m_byteStarts.end(), start.byte)
+         = std::size_t(std::upper_bound(m_byteStarts.begin(), m_byteStarts.end(), range->start)
                - m_byteStarts.begin())
              - 1;
          chunk + 1 < m_byteStarts.size() && m_byteStarts[chunk] < endByte; ++chunk) {
         const Bytes checked = bytesOf(chunk);
         if (!checked.data)
             return std::nullopt;
-        const qint64 from = std::max(start.byte, m_byteStarts[chunk]);
+        const qint64 from = std::max(range->start, m_byteStarts[chunk]);
         const qint64 to = std::min(endByte, m_byteStarts[chunk + 1]);
         bytes.append(reinterpret_cast<const char*>(checked.at(from)), to - from);
     }

@@ -159,6 +159,14 @@ private:
     void skipBlocks(const Bytes& bytes, Walk& walk, qint64 end, Fits fits) const;
 
     Place locate(qint64 position) const;
+    // The bytes of [position, position + count), clamped to the text; nothing when an end falls
+    // inside a character shown as two units.
+    struct ByteRange
+    {
+        qint64 start;
+        qint64 end;
+    };
+    std::optional<ByteRange> fileByteRange(qint64 position, qint64 count) const;
     std::size_t chunkAtUnit(qint64 position) const;
     // The bytes and units of the character at `byte`, and whether a line break ends with it.
     struct Character
