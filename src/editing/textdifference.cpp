@@ -1,7 +1,6 @@
 #include "textdifference.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace quillet {
 
@@ -47,49 +46,16 @@ qsizetype sameTrailing(QStringView a, QStringView b)
     return done;
 }
 
-std::vector<QStringView> runsOf(const PieceText& text, qsizetype position, qsizetype count)
-{
-    std::vector<QStringView> runs;
-    text.forEachRun(position, count, [&](QStringView run) { runs.push_back(run); });
-    return runs;
-}
-
-// Calls visit(a, b) for the aligned pieces of a[aStart, aStart + count) and b[bStart, ...), in
-// order; visit returns false to stop.
-template <typename Visit>
-void forEachAlignedRun(const PieceText& a, qsizetype aStart, const PieceText& b, qsizetype bStart,
-    qsizetype count, Visit&& visit)
-{
-    const std::vector<QStringView> aRuns = runsOf(a, aStart, count);
-    const std::vector<QStringView> bRuns = runsOf(b, bStart, count);
-    std::size_t i = 0;
-    std::size_t j = 0;
-    qsizetype aOffset = 0;
-    qsizetype bOffset = 0;
-    while (i < aRuns.size() && j < bRuns.size()) {
-        const QStringView aRest = aRuns[i].mid(aOffset);
-        const QStringView bRest = bRuns[j].mid(bOffset);
-        const qsizetype step = std::min(aRest.size(), bRest.size());
-        if (!visit(aRest.first(step), bRest.first(step)))
-            return;
-        aOffset += step;
-        bOffset += step;
-        if (aOffset == aRuns[i].size()) {
-            ++i;
-            aOffset = 0;
-        }
-        if (bOffset == bRuns[j].size()) {
-            ++j;
-            bOffset = 0;
-        }
-    }
-}
-
 qsizetype commonPrefix(const PieceText& a, const PieceText& b)
 {
     qsizetype matched = 0;
-    forEachAlignedRun(
-        a, 0, b, 0, std::min(a.length(), b.length()), [&](QStringView x, QStringView y) {
+    a.forEachAlignedRun(
+        0, b, 0, std::min(a.length(), b.length()),
+        [&](qsizetype same) {
+            matched += same;
+            return true;
+        },
+        [&](QStringView x, QStringView y) {
             const qsizetype same = sameLeading(x, y);
             matched += same;
             return same == x.size();
@@ -108,7 +74,12 @@ qsizetype commonSuffix(const PieceText& a, const PieceText& b, qsizetype limit)
         // The last difference in the window: every aligned run after it is equal.
         qsizetype equalTail = 0;
         bool differs = false;
-        forEachAlignedRun(a, a.length() - matched - count, b, b.length() - matched - count, count,
+        a.forEachAlignedRun(
+            a.length() - matched - count, b, b.length() - matched - count, count,
+            [&](qsizetype same) {
+                equalTail += same;
+                return true;
+            },
             [&](QStringView x, QStringView y) {
                 const qsizetype same = sameTrailing(x, y);
                 if (same < x.size()) {

@@ -25,6 +25,7 @@ private slots:
     void differenceIsTheMiddleBetweenCommonEnds_data();
     void differenceIsTheMiddleBetweenCommonEnds();
     void differenceAcrossPiecesAndLongRuns();
+    void differenceOverAFilesBytes();
     void clipboardLineBreaks_data();
     void clipboardLineBreaks();
     void ownClipboardTextPastesBackExactly_data();
@@ -69,6 +70,30 @@ void EditingLogicTest::differenceIsTheMiddleBetweenCommonEnds()
     const TextDifference difference = findDifference(PieceText(from), PieceText(to));
     QCOMPARE(difference.prefix, prefix);
     QCOMPARE(difference.suffix, suffix);
+}
+
+// Texts held as a file's bytes read a chunk at a time: the runs compared come from chunks decoded
+// on the way, and two texts over the same bytes compare without reading them.
+void EditingLogicTest::differenceOverAFilesBytes()
+{
+    QByteArray file;
+    for (int i = 0; i < 3000; ++i)
+        file += "line " + QByteArray::number(i) + " \xc3\xa9t\xc3\xa9\n";
+    auto bytes = std::make_shared<const ByteText>(ByteText::index(file, 2, 256));
+    const PieceText original(bytes, bytes->length());
+    PieceText changed = original;
+    changed.replace(20000, 2, u"XYZ");
+    // The same bytes indexed again: a store of its own, so every run is read and compared.
+    auto again = std::make_shared<const ByteText>(ByteText::index(file, 1, 300));
+    const PieceText rebuilt(again, again->length());
+
+    for (const PieceText* other : { &original, &rebuilt }) {
+        const TextDifference difference = findDifference(*other, changed);
+        QCOMPARE(difference.prefix, qsizetype(20000));
+        QCOMPARE(difference.suffix, original.length() - 20000 - 2);
+    }
+    const TextDifference same = findDifference(original, rebuilt);
+    QCOMPARE(same.prefix, original.length());
 }
 
 void EditingLogicTest::differenceAcrossPiecesAndLongRuns()

@@ -44,6 +44,8 @@ qint64 cutForwardFrom(const char* data, qint64 at, qint64 size)
 // Sixteen bytes at a time, in the compiler's portable vectors: every target has them, and they
 // count a chunk several times faster than a byte at a time.
 typedef signed char Bytes16 __attribute__((vector_size(16)));
+// Counts per lane: unsigned, so that a lane that reaches 255 wraps as defined.
+typedef unsigned char Counts16 __attribute__((vector_size(16)));
 
 Bytes16 load(const char* at)
 {
@@ -52,12 +54,18 @@ Bytes16 load(const char* at)
     return vector;
 }
 
-qint64 sumLanes(Bytes16 counts)
+qint64 sumLanes(Counts16 counts)
 {
     qint64 sum = 0;
     for (int lane = 0; lane < 16; ++lane)
-        sum += static_cast<unsigned char>(counts[lane]);
+        sum += counts[lane];
     return sum;
+}
+
+// A comparison's lanes are -1 where it holds: taken away from a count, they add one.
+Counts16 ones(Bytes16 mask)
+{
+    return reinterpret_cast<Counts16&>(mask);
 }
 
 // UTF-16 units of `size` bytes read as UTF-8: one a sequence, two for a four-byte one. Eight bytes
@@ -318,21 +326,21 @@ ChunkSummary summarizeChunk(QByteArrayView chunk)
     const Bytes16 zero {};
     qint64 at = 0;
     while (at + 17 <= size) {
-        Bytes16 feeds {};
-        Bytes16 returns {};
-        Bytes16 pairs {};
-        Bytes16 follows {};
-        Bytes16 leads {};
+        Counts16 feeds {};
+        Counts16 returns {};
+        Counts16 pairs {};
+        Counts16 follows {};
+        Counts16 leads {};
         Bytes16 high {};
         for (int round = 0; round < 255 && at + 17 <= size; ++round, at += 16) {
             const Bytes16 block = load(data + at);
             const Bytes16 next = load(data + at + 1);
             const Bytes16 isReturn = block == carriageReturn;
-            feeds -= block == lineFeed;
-            returns -= isReturn;
-            pairs -= isReturn & (next == lineFeed);
-            follows -= block < continuationBelow;
-            leads -= (block >= fourByteFrom) & (block < zero);
+            feeds -= ones(block == lineFeed);
+            returns -= ones(isReturn);
+            pairs -= ones(isReturn & (next == lineFeed));
+            follows -= ones(block < continuationBelow);
+            leads -= ones((block >= fourByteFrom) & (block < zero));
             high |= block;
         }
         summary.lineFeeds += sumLanes(feeds);

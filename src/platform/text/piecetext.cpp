@@ -211,6 +211,28 @@ bool PieceText::sameCharacters(
     return true;
 }
 
+bool PieceText::sharesStore(const Piece& mine, const PieceText& other, const Piece& theirs) const
+{
+    if (mine.buffer == OriginalBuffer)
+        return theirs.buffer == OriginalBuffer && m_original == other.m_original;
+    return theirs.buffer != OriginalBuffer
+        && m_buffers[static_cast<std::size_t>(mine.buffer)]
+        == other.m_buffers[static_cast<std::size_t>(theirs.buffer)];
+}
+
+QStringView PieceText::runOf(
+    const Piece& piece, qsizetype offset, qsizetype most, QString& keep) const
+{
+    if (piece.buffer != OriginalBuffer)
+        return view(piece).sliced(offset, std::min(most, piece.length - offset));
+    const qsizetype unit = piece.start + offset;
+    const ByteText::Window& window = originalWindow(unit);
+    keep = window.characters;
+    const qsizetype run
+        = std::min({ most, piece.length - offset, window.start + qsizetype(keep.size()) - unit });
+    return QStringView(keep).sliced(unit - window.start, run);
+}
+
 bool PieceText::operator==(const PieceText& other) const
 {
     if (m_length != other.m_length)
@@ -225,12 +247,7 @@ bool PieceText::operator==(const PieceText& other) const
         const Piece& a = m_pieces[mine];
         const Piece& b = other.m_pieces[theirs];
         const qsizetype count = std::min(a.length - myOffset, b.length - theirOffset);
-        const bool sameStore = a.buffer == OriginalBuffer
-            ? b.buffer == OriginalBuffer && m_original == other.m_original
-            : b.buffer != OriginalBuffer
-                && m_buffers[static_cast<std::size_t>(a.buffer)]
-                    == other.m_buffers[static_cast<std::size_t>(b.buffer)];
-        if (!(sameStore && a.start + myOffset == b.start + theirOffset)
+        if (!(sharesStore(a, other, b) && a.start + myOffset == b.start + theirOffset)
             && !sameCharacters(myPosition, other, myPosition, count))
             return false;
         myOffset += count;

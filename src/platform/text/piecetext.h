@@ -51,6 +51,14 @@ public:
     template <typename Visit>
     void forEachRun(qsizetype position, qsizetype count, Visit&& visit) const;
 
+    // Walks [position, position + count) of this text beside [otherPosition, ...) of `other`:
+    // same(n) for n characters both take from the same place of the same store (unread), and
+    // compare(mine, theirs) for equal-length runs to read, valid during the call only. Either
+    // returns false to stop.
+    template <typename Same, typename Compare>
+    void forEachAlignedRun(qsizetype position, const PieceText& other, qsizetype otherPosition,
+        qsizetype count, Same&& same, Compare&& compare) const;
+
     // One piece of the text, in order: a range of the original's positions, or added characters.
     struct Span
     {
@@ -97,6 +105,11 @@ private:
     const ByteText::Window& originalWindow(qsizetype position) const;
     bool sameCharacters(
         qsizetype position, const PieceText& other, qsizetype otherPosition, qsizetype count) const;
+    // Whether two pieces, this text's and `other`'s, take their characters from the same store.
+    bool sharesStore(const Piece& mine, const PieceText& other, const Piece& theirs) const;
+    // Up to `most` characters of `piece` from `offset`; `keep` holds a decoded chunk they may
+    // be read from for as long as the view is used.
+    QStringView runOf(const Piece& piece, qsizetype offset, qsizetype most, QString& keep) const;
     void splitAt(qsizetype position, std::size_t& pieceIndex);
     int appendBuffer();
 
@@ -131,6 +144,43 @@ void PieceText::forEachRun(qsizetype position, qsizetype count, Visit&& visit) c
             visit(QStringView(window.characters).sliced(unit - window.start, run));
             unit += run;
             take -= run;
+        }
+    }
+}
+
+template <typename Same, typename Compare>
+void PieceText::forEachAlignedRun(qsizetype position, const PieceText& other,
+    qsizetype otherPosition, qsizetype count, Same&& same, Compare&& compare) const
+{
+    Location mine = locate(position);
+    Location theirs = other.locate(otherPosition);
+    while (count > 0 && mine.piece < m_pieces.size() && theirs.piece < other.m_pieces.size()) {
+        const Piece& a = m_pieces[mine.piece];
+        const Piece& b = other.m_pieces[theirs.piece];
+        qsizetype step = std::min({ count, a.length - mine.offset, b.length - theirs.offset });
+        bool going = true;
+        if (sharesStore(a, other, b) && a.start + mine.offset == b.start + theirs.offset) {
+            going = same(step);
+        } else {
+            QString keepMine;
+            QString keepTheirs;
+            const QStringView x = runOf(a, mine.offset, step, keepMine);
+            const QStringView y = other.runOf(b, theirs.offset, x.size(), keepTheirs);
+            step = y.size();
+            going = compare(x.first(step), y);
+        }
+        if (!going)
+            return;
+        count -= step;
+        mine.offset += step;
+        theirs.offset += step;
+        if (mine.offset == a.length) {
+            ++mine.piece;
+            mine.offset = 0;
+        }
+        if (theirs.offset == b.length) {
+            ++theirs.piece;
+            theirs.offset = 0;
         }
     }
 }

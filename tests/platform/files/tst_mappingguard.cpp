@@ -11,6 +11,14 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLET_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLET_ADDRESS_SANITIZER
+#endif
+#endif
+
 using namespace quillet;
 
 namespace {
@@ -91,6 +99,13 @@ void MappingGuardTest::aFaultOutsideTheGuardStillEndsTheProgram()
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
+#if defined(QUILLET_ADDRESS_SANITIZER)
+    // The sanitizer's own handler, the one before the guard's, reports the fault and exits.
+    if (WIFEXITED(status)) {
+        QVERIFY(WEXITSTATUS(status) != 0);
+        return;
+    }
+#endif
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), SIGBUS);
 }
