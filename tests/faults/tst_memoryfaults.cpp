@@ -1,16 +1,10 @@
 // Commands that bring a large text into memory, run where it does not fit: each either succeeds
 // or says that there was not enough memory, and the document, the file and the program stay.
 // Save and Save As stream the text and never hold it whole: they succeed where a copy does not fit.
+#include "support/sanitizer.h"
+
 #include <QProcess>
 #include <QTest>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLET_ADDRESS_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLET_ADDRESS_SANITIZER
-#endif
-#endif
 
 class MemoryFaultsTest : public QObject
 {

@@ -135,17 +135,24 @@ QString describeOpenError(int error, const QString& path)
     }
 }
 
+// Opens `path` to read, or says in `failed` why it cannot. Non-blocking, so that opening a pipe
+// never waits for a writer.
+int openForReading(const QString& path, ReadResult& failed)
+{
+    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        failed.error = describeOpenError(errno, path);
+    return fd;
+}
+
 } // namespace
 
 ReadResult readWholeFile(const QString& path, const ReadProgress& progress)
 {
-    // Non-blocking, so that opening a pipe never waits for a writer.
-    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        ReadResult result;
-        result.error = describeOpenError(errno, path);
-        return result;
-    }
+    ReadResult failed;
+    const int fd = openForReading(path, failed);
+    if (fd < 0)
+        return failed;
     return readWholeOpenFile(fd, path, progress);
 }
 
@@ -156,12 +163,10 @@ bool opensMapped(qint64 size)
 
 ReadResult readFileBytes(const QString& path)
 {
-    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        ReadResult result;
-        result.error = describeOpenError(errno, path);
-        return result;
-    }
+    ReadResult failed;
+    const int fd = openForReading(path, failed);
+    if (fd < 0)
+        return failed;
     struct stat info
     {
     };
@@ -251,12 +256,10 @@ ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& pr
 
 ReadResult readFileStart(const QString& path, qint64 count)
 {
-    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        ReadResult result;
-        result.error = describeOpenError(errno, path);
-        return result;
-    }
+    ReadResult failed;
+    const int fd = openForReading(path, failed);
+    if (fd < 0)
+        return failed;
     struct stat info
     {
     };

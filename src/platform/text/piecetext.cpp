@@ -198,19 +198,6 @@ void PieceText::replace(qsizetype position, qsizetype count, QStringView text)
     }
 }
 
-bool PieceText::sameCharacters(
-    qsizetype position, const PieceText& other, qsizetype otherPosition, qsizetype count) const
-{
-    // A block at a time, so two texts of a large file never need a decoded copy of either.
-    constexpr qsizetype Block = 64 * 1024;
-    for (qsizetype done = 0; done < count; done += Block) {
-        const qsizetype size = std::min(Block, count - done);
-        if (mid(position + done, size) != other.mid(otherPosition + done, size))
-            return false;
-    }
-    return true;
-}
-
 bool PieceText::sharesStore(const Piece& mine, const PieceText& other, const Piece& theirs) const
 {
     if (mine.buffer == OriginalBuffer)
@@ -237,32 +224,15 @@ bool PieceText::operator==(const PieceText& other) const
 {
     if (m_length != other.m_length)
         return false;
-    // Walk both piece lists side by side; runs over the same characters need no reading.
-    std::size_t mine = 0;
-    std::size_t theirs = 0;
-    qsizetype myOffset = 0;
-    qsizetype theirOffset = 0;
-    qsizetype myPosition = 0;
-    while (mine < m_pieces.size() && theirs < other.m_pieces.size()) {
-        const Piece& a = m_pieces[mine];
-        const Piece& b = other.m_pieces[theirs];
-        const qsizetype count = std::min(a.length - myOffset, b.length - theirOffset);
-        if (!(sharesStore(a, other, b) && a.start + myOffset == b.start + theirOffset)
-            && !sameCharacters(myPosition, other, myPosition, count))
-            return false;
-        myOffset += count;
-        theirOffset += count;
-        myPosition += count;
-        if (myOffset == a.length) {
-            ++mine;
-            myOffset = 0;
-        }
-        if (theirOffset == b.length) {
-            ++theirs;
-            theirOffset = 0;
-        }
-    }
-    return true;
+    // Runs both take from the same characters need no reading.
+    bool equal = true;
+    forEachAlignedRun(
+        0, other, 0, m_length, [](qsizetype) { return true; },
+        [&equal](QStringView mine, QStringView theirs) {
+            equal = mine == theirs;
+            return equal;
+        });
+    return equal;
 }
 
 bool PieceText::operator==(QStringView other) const

@@ -103,8 +103,6 @@ private:
     QStringView view(const Piece& piece) const;
     // The decoded chunk of the original around `position`, kept until another is asked for.
     const ByteText::Window& originalWindow(qsizetype position) const;
-    bool sameCharacters(
-        qsizetype position, const PieceText& other, qsizetype otherPosition, qsizetype count) const;
     // Whether two pieces, this text's and `other`'s, take their characters from the same store.
     bool sharesStore(const Piece& mine, const PieceText& other, const Piece& theirs) const;
     // Up to `most` characters of `piece` from `offset`; `keep` holds a decoded chunk they may

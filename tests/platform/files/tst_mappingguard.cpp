@@ -1,5 +1,7 @@
 // Copies out of a mapped file that another program shortens: the guard turns the fault into a
 // failed copy on the thread that made it, and leaves every other SIGBUS as deadly as ever.
+#include "support/sanitizer.h"
+
 #include "platform/files/mappedfile.h"
 #include "platform/files/mappingguard.h"
 
@@ -10,14 +12,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLET_ADDRESS_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLET_ADDRESS_SANITIZER
-#endif
-#endif
 
 using namespace quillet;
 
