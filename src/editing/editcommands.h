@@ -38,8 +38,9 @@ public:
     void Word_Wrap_Click();
 
     // Runs inside every change of the document's text.
-    void showCharacterCount();
     void Text1_Change();
+    // The count in the status bar, also when the rest of a large file has come in.
+    void showCharacterCount();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

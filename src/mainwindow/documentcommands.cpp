@@ -209,19 +209,22 @@ void Quillet::readDocument(const QString& path)
     document.identity = identity;
     if (!putDocument(std::move(document)))
         return;
-    // The end state of emptying the text, appending each line with a line break and removing the
-    // last line break again: the undo pair holds the text with and without that final break.
-    if (anyLine) {
-        const PieceText& text = m_text1->content();
-        PieceText withBreak = text;
-        withBreak.replace(withBreak.length(), 0, LineBreak);
-        m_state.UndoBefore = std::move(withBreak);
-        m_state.UndoAfter = text;
-        m_state.PrevText = text;
-        m_state.PrevLength = text.length();
-    }
+    if (anyLine)
+        keepUndoOfOpening(m_text1->content());
     if (anyLine || !wasEmpty)
         m_state.UndoReady = true;
+}
+
+// The end state of emptying the text, appending each line with a line break and removing the
+// last line break again: the undo pair holds the text with and without that final break.
+void Quillet::keepUndoOfOpening(const PieceText& text)
+{
+    PieceText withBreak = text;
+    withBreak.replace(withBreak.length(), 0, LineBreak);
+    m_state.UndoBefore = std::move(withBreak);
+    m_state.UndoAfter = text;
+    m_state.PrevText = text;
+    m_state.PrevLength = text.length();
 }
 
 namespace {
@@ -333,16 +336,12 @@ void Quillet::takeRestOfFile()
         m_state.UndoBefore = continued(std::move(m_state.UndoBefore));
         m_state.UndoAfter = continued(std::move(m_state.UndoAfter));
         m_state.PrevText = continued(std::move(m_state.PrevText));
+        m_state.PrevLength = m_state.PrevText.length();
     } else {
-        // As a file read whole: the undo pair holds the text with and without its final break.
-        PieceText withBreak = text;
-        withBreak.replace(withBreak.length(), 0, LineBreak);
-        m_state.UndoBefore = std::move(withBreak);
-        m_state.UndoAfter = text;
-        m_state.PrevText = text;
+        // As a file read whole.
+        keepUndoOfOpening(text);
         m_state.UndoReady = true;
     }
-    m_state.PrevLength = m_state.PrevText.length();
     emit documentCompleted();
 }
 

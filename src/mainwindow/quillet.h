@@ -111,6 +111,7 @@ private:
     // be opened; false when the file is better read whole.
     bool startReadingLargeFile(const QString& path, const std::optional<FileIdentity>& identity);
     void takeRestOfFile();
+    void keepUndoOfOpening(const PieceText& text);
     void startNamedDocument(const QString& path);
     // Where Open and Save As start: the document's folder, or for a new document the folder of
     // the file last opened or saved in this run; empty for the user's home.
