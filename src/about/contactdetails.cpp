@@ -78,9 +78,10 @@ WebLink ContactDetails::developerTwitterPage()
 
 QString ContactDetails::disclaimer()
 {
-    return QStringLiteral(
-        "Provided as is, without warranty of any kind. You use this program at your "
-        "own risk.");
+    // The notices the licence asks a program's interactive face to show: who holds the
+    // copyright, the terms under which it may be copied, and that no warranty comes with it.
+    return QStringLiteral("\u00A9 2026 The Orv Quillet developers. Free software under the GNU "
+                          "GPL 3 or later. Provided as is, without warranty.");
 }
 
 } // namespace quillet
