@@ -1,7 +1,9 @@
 # A Debian package of what `cmake --install` puts under /usr, made in the build folder with
 # `cpack -G DEB` (which needs dpkg-shlibdeps, from dpkg-dev, to compute the libraries it depends
-# on). The font packages are named by hand: the program draws the faces of its font dialog with
-# them, and no library link shows that.
+# on). The program is built with the distribution's hardening flags (cmake/Hardening.cmake). The
+# font packages are named by hand, as recommended rather than required: the program draws the faces
+# of its font dialog with them, and no library link shows that, but without them it still runs and
+# draws those faces with the fonts the system has.
 
 if(NOT TARGET quillet)
   return()
@@ -32,6 +34,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.example.com/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "fonts-liberation2, fonts-dejavu-core, fonts-wine, fonts-noto-core, fonts-comic-neue, fonts-urw-base35")
 include(CPack)
