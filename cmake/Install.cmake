@@ -38,7 +38,8 @@ if(TARGET quillet)
     set(QUILLET_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
     set(QUILLET_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
     set(QUILLET_DOCDIR \"${CMAKE_INSTALL_DATADIR}/doc/orv-quillet\")
-    set(QUILLET_MANDIR \"${CMAKE_INSTALL_MANDIR}\")")
+    set(QUILLET_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+    set(QUILLET_STRIP \"${CMAKE_STRIP}\")")
   install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallProgramFolder.cmake)
   # What a Debian system expects beside every package's files: the terms and the changes.
   install(FILES ${CMAKE_SOURCE_DIR}/assets/package/copyright

@@ -5,6 +5,16 @@ cmake_policy(VERSION 3.25)
 
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
+# Stripped for a package (cpack, or `cmake --install --strip`), the program also loses the compiler's
+# notes, as Debian strips its packages: the version strings in .comment and the .note section.
+if(CMAKE_INSTALL_DO_STRIP AND QUILLET_STRIP)
+  execute_process(COMMAND "${QUILLET_STRIP}" --remove-section=.comment --remove-section=.note
+    "${root}/${QUILLET_PROGRAM_DIR}/quillet" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "Could not strip ${root}/${QUILLET_PROGRAM_DIR}/quillet")
+  endif()
+endif()
+
 set(settings "${root}/${QUILLET_PROGRAM_DIR}/AppFiles")
 execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${QUILLET_SOURCE_DIR}/assets/AppFiles"
   "-DTARGET=${settings}" -P "${QUILLET_SOURCE_DIR}/cmake/CopyMissingSettings.cmake"

@@ -14,9 +14,10 @@ test_packages=(openbox xvfb xdotool x11-utils imagemagick poppler-utils desktop-
 test_packages+=(dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
 # A Wayland session for the end-to-end run under a compositor.
 test_packages+=(weston xwayland qt6-wayland)
-# The Debian package: made with cpack, its libraries found by dpkg-shlibdeps, checked by lintian,
-# and its desktop entry looked up for plain text as a file manager would.
-test_packages+=(dpkg-dev lintian libglib2.0-bin)
+# The Debian package: made with cpack, its libraries found by dpkg-shlibdeps, checked by lintian
+# and its software-centre metadata by appstreamcli, and its desktop entry looked up for plain text
+# as a file manager (gio) and xdg-mime would.
+test_packages+=(dpkg-dev lintian appstream libglib2.0-bin xdg-utils)
 
 # The fuzz targets are built with clang and libFuzzer.
 fuzz_packages=(clang libclang-rt-14-dev)
