@@ -26,7 +26,9 @@
 #include <QTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace quillet;
@@ -70,6 +72,15 @@ QByteArray manyLines(qsizetype size, const QByteArray& lineBreak)
 } // namespace
 
 namespace {
+
+// `bytes` put at `path` by the name's own bytes, whatever they are.
+void putByName(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    QCOMPARE(::close(fd), 0);
+}
 
 // `bytes` put at `path` as a new file of another inode, as a checkout or a restore does.
 void writeAnew(const QString& path, const QByteArray& bytes)
@@ -192,7 +203,7 @@ void RecoveryJournalTest::changesToAFileAreRecoveredExactly()
     QFETCH(bool, savedMidway);
     QFETCH(QByteArray, name);
     const QString document = m_dir->filePath(fileNameFromNative(name));
-    put(document, bytes);
+    putByName(document, bytes);
 
     QString edited;
     TextEncoding encoding {};
@@ -591,6 +602,8 @@ void RecoveryJournalTest::twoProgramsOnOneFileKeepTheirChanges()
     for (int program = 0; program < 2; ++program) {
         ProgramFixture fixture;
         fixture.services.state = m_state;
+        // The first program's copy is there already: the box is closed, which keeps it.
+        fixture.services.messageAnswers.enqueue(MessageResult::Cancel);
         QVERIFY(fixture.start());
         open(fixture, document);
         TextBox& box = fixture.window().Text1();
