@@ -42,18 +42,26 @@ OwnershipCheck makeFolder(const QString& folder)
 
 // Why a copy could not be written now (no room in memory or on the disk); empty when it was. It is
 // tried again at the next pause.
-QString copyWriteError(const QString& path, const QByteArray& bytes)
+QString copyWriteError(const QString& path, const StreamedContent& content)
 {
     try {
-        return writeFileSafely(path, bytes, WriteKind::PrivateFile).error;
+        return writeFileStreamed(path, content, WriteKind::PrivateFile).error;
     } catch (const std::bad_alloc&) {
         return notEnoughMemoryMessage();
     }
 }
 
-bool writeCopy(const QString& path, const QByteArray& bytes)
+bool writeCopy(const QString& path, const StreamedContent& content)
 {
-    return copyWriteError(path, bytes).isEmpty();
+    return copyWriteError(path, content).isEmpty();
+}
+
+StreamedContent contentOfBytes(QByteArray bytes)
+{
+    StreamedContent content;
+    content.size = bytes.size();
+    content.produce = [bytes = std::move(bytes)](ContentSink& sink) { return sink.write(bytes); };
+    return content;
 }
 
 // A copy is read whatever its size: it may be the only place the text is. What is offered is what
@@ -217,12 +225,12 @@ RecoveryCopy::Snapshot RecoveryCopy::takeSnapshot()
     return snapshot;
 }
 
-std::optional<QByteArray> RecoveryCopy::bytesOf(const Snapshot& snapshot)
+std::optional<StreamedContent> RecoveryCopy::contentOf(const Snapshot& snapshot)
 {
-    const auto whole = [&snapshot]() -> std::optional<QByteArray> {
+    const auto whole = [&snapshot]() -> std::optional<StreamedContent> {
         if (snapshot.firstPart)
             return std::nullopt;
-        return toRecoveryBytes(snapshot.record, snapshot.runs);
+        return toRecoveryContent(snapshot.record, snapshot.runs);
     };
     const auto fileRun = std::find_if(snapshot.runs.begin(), snapshot.runs.end(),
         [](const PieceText::SharedRun& run) { return run.original != nullptr; });
@@ -269,7 +277,7 @@ std::optional<QByteArray> RecoveryCopy::bytesOf(const Snapshot& snapshot)
     RecoveryRecord record = snapshot.record;
     record.journal = journalOf(
         snapshot.runs, file.path, file.identity, *check.blocks, stillTrue, snapshot.firstPart);
-    return toRecoveryBytes(record);
+    return contentOfBytes(toRecoveryBytes(record));
 }
 
 RecoveryRecord RecoveryCopy::recordWithoutText() const
@@ -319,17 +327,17 @@ void RecoveryCopy::writeInBackground()
     m_writeError = std::make_shared<QString>();
     m_writer = QThread::create(
         [path = m_path, snapshot = std::move(snapshot), error = m_writeError]() mutable {
-            std::optional<QByteArray> bytes;
+            std::optional<StreamedContent> content;
             try {
-                bytes = bytesOf(snapshot);
+                content = contentOf(snapshot);
             } catch (const std::bad_alloc&) {
                 *error = notEnoughMemoryMessage();
                 return;
             }
             snapshot.runs.clear();
-            if (!bytes)
+            if (!content)
                 return;
-            *error = copyWriteError(path, *bytes);
+            *error = copyWriteError(path, *content);
             snapshot.written->store(error->isEmpty());
         });
     connect(m_writer, &QThread::finished, this, &RecoveryCopy::writingFinished);
@@ -413,8 +421,8 @@ void RecoveryCopy::writeSnapshotFromAnyThread()
     if (!snapshot || snapshot->written->load())
         return;
     try {
-        if (const std::optional<QByteArray> bytes = bytesOf(*snapshot))
-            writeCopy(m_path, *bytes);
+        if (const std::optional<StreamedContent> content = contentOf(*snapshot))
+            writeCopy(m_path, *content);
     } catch (const std::bad_alloc&) { }
 }
 
@@ -455,8 +463,8 @@ bool RecoveryCopy::writeNow()
         return false;
     bool written = false;
     try {
-        const std::optional<QByteArray> bytes = bytesOf(takeSnapshot());
-        written = bytes && writeCopy(m_path, *bytes);
+        const std::optional<StreamedContent> content = contentOf(takeSnapshot());
+        written = content && writeCopy(m_path, *content);
     } catch (const std::bad_alloc&) { }
     if (written) {
         // The copy on the disk is newer than any the signals' thread holds.
@@ -528,7 +536,7 @@ bool RecoveryCopy::recover(const QString& copy)
         readable.journal.reset();
         readable.fileName.clear();
         readable.identity.reset();
-        writeCopy(copy, toRecoveryBytes(readable, rebuilt->text.sharedRuns()));
+        writeCopy(copy, toRecoveryContent(readable, rebuilt->text.sharedRuns()));
         if (whole) {
             question = changedFileQuestion(record->journal->source, copy);
             icon = MessageButtons::Exclamation;
@@ -593,7 +601,7 @@ void RecoveryCopy::keepOtherJournalsOver(const QString& source, const QString& r
                 record->identity.reset();
             }
             record->journal.reset();
-            writeCopy(copy, toRecoveryBytes(*record, rebuilt.text.sharedRuns()));
+            writeCopy(copy, toRecoveryContent(*record, rebuilt.text.sharedRuns()));
         } catch (const std::bad_alloc&) {
             // Left as it is: it may still be laid over the file at another start.
         }

@@ -105,9 +105,10 @@ private:
     void waitForWriter();
     void endBySignal(int signal);
     Snapshot takeSnapshot();
-    // Nothing when the text is a large file's first part and no journal can be made of it: a copy
-    // of the first part alone would recover the file cut short.
-    static std::optional<QByteArray> bytesOf(const Snapshot& snapshot);
+    // What the copy writes: the journal, or the whole text produced a block at a time. Nothing
+    // when the text is a large file's first part and no journal can be made of it: a copy of the
+    // first part alone would recover the file cut short.
+    static std::optional<StreamedContent> contentOf(const Snapshot& snapshot);
     RecoveryRecord recordWithoutText() const;
     bool recover(const QString& copy);
     static QString recoverQuestion(const RecoveryRecord& record);

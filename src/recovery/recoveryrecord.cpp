@@ -154,13 +154,83 @@ bool forEachBlock(const std::vector<PieceText::SharedRun>& runs, Visit visit)
     return true;
 }
 
+// Where a copy's UTF-8 goes: into memory, counted, or to a file a block at a time.
+class Utf8Output
+{
+public:
+    virtual void append(QByteArrayView bytes) = 0;
+
+protected:
+    ~Utf8Output() = default;
+};
+
+class ArrayOutput final : public Utf8Output
+{
+public:
+    explicit ArrayOutput(QByteArray& out)
+        : m_out(out)
+    { }
+    void append(QByteArrayView bytes) override { m_out.append(bytes); }
+
+private:
+    QByteArray& m_out;
+};
+
+class CountOutput final : public Utf8Output
+{
+public:
+    void append(QByteArrayView bytes) override { count += bytes.size(); }
+    qint64 count = 0;
+};
+
+// Gathers a megabyte at a time for the sink: a copy of any size costs that much memory.
+class SinkOutput final : public Utf8Output
+{
+public:
+    explicit SinkOutput(ContentSink& sink)
+        : m_sink(sink)
+    {
+        m_buffer.reserve(Gather + 64 * 1024);
+    }
+    void append(QByteArrayView bytes) override
+    {
+        if (!m_ok)
+            return;
+        if (bytes.size() >= Gather) {
+            flush();
+            m_ok = m_ok && m_sink.write(bytes);
+            return;
+        }
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= Gather)
+            flush();
+    }
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+
+private:
+    static constexpr qsizetype Gather = 1024 * 1024;
+    void flush()
+    {
+        if (m_ok && !m_buffer.isEmpty())
+            m_ok = m_sink.write(m_buffer);
+        m_buffer.truncate(0);
+    }
+    ContentSink& m_sink;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
+
 // Appends text handed over in blocks to `out` as UTF-8, or finds that UTF-8 cannot hold it: a
 // half of a character pair may end one block and its other half begin the next, so a high half
 // at the end waits for the next block.
 class Utf8Appender
 {
 public:
-    explicit Utf8Appender(QByteArray& out)
+    explicit Utf8Appender(Utf8Output& out)
         : m_out(out)
     { }
 
@@ -191,12 +261,12 @@ public:
     bool idle() const { return m_pending == 0; }
 
 private:
-    QByteArray& m_out;
+    Utf8Output& m_out;
     char16_t m_pending = 0;
 };
 
 // The file's own bytes of a UTF-8 text, with each of its line breaks as CR LF, as the text has it.
-void appendWithCrLf(QByteArray& out, QByteArrayView bytes, LineBreaks breaks)
+void appendWithCrLf(Utf8Output& out, QByteArrayView bytes, LineBreaks breaks)
 {
     if (breaks == LineBreaks::CrLf) {
         out.append(bytes);
@@ -210,7 +280,7 @@ void appendWithCrLf(QByteArray& out, QByteArrayView bytes, LineBreaks breaks)
             return;
         }
         out.append(bytes.first(at));
-        out.append("\r\n", 2);
+        out.append(QByteArrayView("\r\n", 2));
         bytes = bytes.sliced(at + 1);
     }
 }
@@ -218,7 +288,7 @@ void appendWithCrLf(QByteArray& out, QByteArrayView bytes, LineBreaks breaks)
 // Appends the characters of `runs` to `out` as UTF-8; false when UTF-8 cannot hold them. A run
 // of a UTF-8 file is its bytes, with the breaks widened: copying a text costs about what writing
 // it costs, with no decoding and encoding again.
-bool appendUtf8(QByteArray& out, const std::vector<PieceText::SharedRun>& runs)
+bool appendUtf8(Utf8Output& out, const std::vector<PieceText::SharedRun>& runs)
 {
     constexpr qint64 RawUnits = 16 * BlockUnits;
     Utf8Appender utf8(out);
@@ -277,7 +347,8 @@ QByteArray withText(
 
     QByteArray bytes = startWith(Utf8Text, units + units / 8);
     qsizetype start = bytes.size();
-    if (appendUtf8(bytes, runs)) {
+    ArrayOutput output(bytes);
+    if (appendUtf8(output, runs)) {
         fillSize(bytes, start);
         return bytes;
     }
@@ -374,6 +445,38 @@ QByteArray toRecoveryBytes(
     const RecoveryRecord& fields, const std::vector<PieceText::SharedRun>& runs)
 {
     return withText(Magic + documentLines(fields), "text", runs);
+}
+
+StreamedContent toRecoveryContent(
+    const RecoveryRecord& fields, const std::vector<PieceText::SharedRun>& runs)
+{
+    StreamedContent content;
+    content.readsMappedFile = std::any_of(runs.begin(), runs.end(),
+        [](const PieceText::SharedRun& run) { return run.original && run.original->isMapped(); });
+    content.produce = [head = Magic + documentLines(fields), runs](ContentSink& sink) {
+        // The size goes in the header, before the text: counted first, which reads the text but
+        // keeps none of it.
+        CountOutput counted;
+        const bool utf8 = appendUtf8(counted, runs);
+        qint64 units = 0;
+        for (const PieceText::SharedRun& run : runs)
+            units += run.length;
+        const qint64 size = utf8 ? counted.count : units * qint64(sizeof(char16_t));
+        SinkOutput out(sink);
+        out.append(head + "text " + (utf8 ? Utf8Text : Utf16Text) + ' '
+            + QByteArray::number(size).rightJustified(SizeDigits, '0') + '\n' + End);
+        if (utf8) {
+            appendUtf8(out, runs);
+        } else {
+            forEachBlock(runs, [&out](QStringView block) {
+                out.append(QByteArrayView(reinterpret_cast<const char*>(block.utf16()),
+                    block.size() * qsizetype(sizeof(char16_t))));
+                return true;
+            });
+        }
+        return out.finish();
+    };
+    return content;
 }
 
 QByteArray toRecoveryBytes(const RecoveryRecord& record)

@@ -3,6 +3,7 @@
 #include "platform/files/documentcodec.h"
 #include "platform/files/fileidentity.h"
 #include "platform/files/linebreaks.h"
+#include "platform/files/safefilewriter.h"
 #include "platform/text/piecetext.h"
 
 #include <QByteArray>
@@ -92,6 +93,11 @@ QByteArray toRecoveryBytes(const RecoveryRecord& record);
 // The same for the text of `runs`, with the record's other fields, made a block at a time: a text
 // held as a file's bytes is never decoded whole.
 QByteArray toRecoveryBytes(
+    const RecoveryRecord& fields, const std::vector<PieceText::SharedRun>& runs);
+
+// The same, produced a megabyte at a time for the safe writer: a copy of a text of any size costs
+// about what writing the text once costs, and no memory beyond a block.
+StreamedContent toRecoveryContent(
     const RecoveryRecord& fields, const std::vector<PieceText::SharedRun>& runs);
 
 // Nothing when the bytes are not a recovery copy at all. A copy cut short, or with a header that

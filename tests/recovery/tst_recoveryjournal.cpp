@@ -706,12 +706,15 @@ void RecoveryJournalTest::wholeCopyCostsAboutAWrite()
     clock.start();
     QVERIFY(writeFileSafely(plain, bytes, WriteKind::PrivateFile).ok);
     const qint64 written = clock.restart();
-    QVERIFY(writeFileSafely(
-        copy, toRecoveryBytes(RecoveryRecord {}, text.sharedRuns()), WriteKind::PrivateFile)
+    QVERIFY(writeFileStreamed(
+        copy, toRecoveryContent(RecoveryRecord {}, text.sharedRuns()), WriteKind::PrivateFile)
                 .ok);
     const qint64 copied = clock.elapsed();
     qInfo("%d MB of LF lines: written once %lld ms, its whole recovery copy %lld ms", megabytes,
         static_cast<long long>(written), static_cast<long long>(copied));
+    const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(copy));
+    QVERIFY(record && record->completeness == CopyCompleteness::Whole);
+    QVERIFY(record->text == text.toString());
 }
 
 QTEST_MAIN(RecoveryJournalTest)
