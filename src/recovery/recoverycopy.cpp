@@ -40,15 +40,28 @@ OwnershipCheck makeFolder(const QString& folder)
     return makePrivateFolder(folder);
 }
 
-// A copy that cannot be written now (no room in memory or on the disk) is tried again at the next
-// pause; there is nobody to tell in between without interrupting the typing.
-bool writeCopy(const QString& path, const QByteArray& bytes)
+// Why a copy could not be written now (no room in memory or on the disk); empty when it was. It is
+// tried again at the next pause.
+QString copyWriteError(const QString& path, const StreamedContent& content)
 {
     try {
-        return writeFileSafely(path, bytes, WriteKind::PrivateFile).ok;
+        return writeFileStreamed(path, content, WriteKind::PrivateFile).error;
     } catch (const std::bad_alloc&) {
-        return false;
+        return notEnoughMemoryMessage();
     }
+}
+
+bool writeCopy(const QString& path, const StreamedContent& content)
+{
+    return copyWriteError(path, content).isEmpty();
+}
+
+StreamedContent contentOfBytes(QByteArray bytes)
+{
+    StreamedContent content;
+    content.size = bytes.size();
+    content.produce = [bytes = std::move(bytes)](ContentSink& sink) { return sink.write(bytes); };
+    return content;
 }
 
 // A copy is read whatever its size: it may be the only place the text is. What is offered is what
@@ -161,7 +174,7 @@ void RecoveryCopy::documentCompleted()
 
 // Runs once a document is in place: a text read from a file now carries that file's identity as
 // it was read. A save leaves the text's bytes as they were while the file changes, so the text
-// keeps the file as it was read, and the next pause finds the file changed.
+// keeps the file as it was read, and the next copy finds out what of it the file still holds.
 void RecoveryCopy::noteTextSource()
 {
     const std::shared_ptr<const ByteText>& original = m_window.Text1().content().original();
@@ -173,14 +186,14 @@ void RecoveryCopy::noteTextSource()
         return;
     const WindowState& state = m_window.state();
     if (state.HasFile && state.Identity)
-        m_source = TextSource { original, { state.FileName, *state.Identity } };
+        m_source = TextSource { original,
+            { state.FileName, *state.Identity, std::make_shared<SourceCheck>() } };
     else
         m_source.reset();
 }
 
-// The file the copy may be a journal over: the text's bytes are still that file's, and the file
-// is still as it was read. Asked at each copy; once the file was changed or went, the copy is the
-// whole text from then on.
+// The file the copy may be a journal over: the text's bytes are still that file's as it was read.
+// Whether the file still holds them is asked beside the typing, by their content.
 std::optional<RecoveryCopy::JournalFile> RecoveryCopy::journalFile()
 {
     if (!m_source)
@@ -188,10 +201,6 @@ std::optional<RecoveryCopy::JournalFile> RecoveryCopy::journalFile()
     const std::shared_ptr<const ByteText>& original = m_window.Text1().content().original();
     if (!original || m_source->original.lock() != original)
         return std::nullopt;
-    if (identityOf(m_source->file.path) != m_source->file.identity) {
-        m_source.reset();
-        return std::nullopt;
-    }
     return m_source->file;
 }
 
@@ -203,19 +212,72 @@ RecoveryCopy::Snapshot RecoveryCopy::takeSnapshot()
     // A text that keeps nothing of the file is no cheaper as a journal, and must not depend on it.
     const bool keepsTheFile = std::any_of(snapshot.runs.begin(), snapshot.runs.end(),
         [](const PieceText::SharedRun& run) { return run.original != nullptr; });
-    if (keepsTheFile)
+    // Keys typed while a large file is read are copied as changes to the file, which the rest of
+    // it follows.
+    const WindowState& state = m_window.state();
+    if (m_window.isOpening() && state.Identity) {
         snapshot.journalOver = journalFile();
+        snapshot.firstPart
+            = FirstPart { m_window.Text1().content().original(), state.Identity->size };
+    } else if (keepsTheFile) {
+        snapshot.journalOver = journalFile();
+    }
     return snapshot;
 }
 
-QByteArray RecoveryCopy::bytesOf(const Snapshot& snapshot)
+std::optional<StreamedContent> RecoveryCopy::contentOf(const Snapshot& snapshot)
 {
-    if (!snapshot.journalOver)
-        return toRecoveryBytes(snapshot.record, snapshot.runs);
+    const auto whole = [&snapshot]() -> std::optional<StreamedContent> {
+        if (snapshot.firstPart)
+            return std::nullopt;
+        return toRecoveryContent(snapshot.record, snapshot.runs);
+    };
+    const auto fileRun = std::find_if(snapshot.runs.begin(), snapshot.runs.end(),
+        [](const PieceText::SharedRun& run) { return run.original != nullptr; });
+    const std::shared_ptr<const ByteText> original = snapshot.firstPart ? snapshot.firstPart->text
+        : fileRun == snapshot.runs.end()                                ? nullptr
+                                                                        : fileRun->original;
+    if (!snapshot.journalOver || !original)
+        return whole();
+    const JournalFile& file = *snapshot.journalOver;
+    SourceCheck& check = *file.check;
+    std::vector<bool> stillTrue;
+    {
+        const std::lock_guard lock(check.mutex);
+        // Once for each text read: every byte of it, beside the typing.
+        if (!check.blocks && !check.unreadable) {
+            check.blocks = sourceBlocksOf(*original);
+            check.unreadable = !check.blocks;
+        }
+        if (!check.blocks)
+            return whole();
+        // The file is read again only when it changed since it was last looked at: a log that
+        // grows, or a save of the text, costs one reading per change, not one per pause.
+        const std::optional<FileIdentity> now = identityOf(file.path);
+        if (now == file.identity) {
+            stillTrue.assign(check.blocks->size(), true);
+        } else {
+            if (!now || check.checkedIdentity != now) {
+                check.stillTrue
+                    = now ? blocksStillIn(file.path, *check.blocks) : std::vector<bool>();
+                check.checkedIdentity = now;
+            }
+            stillTrue = check.stillTrue;
+        }
+        if (stillTrue.size() != check.blocks->size()
+            || std::none_of(stillTrue.begin(), stillTrue.end(), [](bool same) { return same; }))
+            return whole();
+    }
+    if (snapshot.firstPart) {
+        // The rest of the file is taken as it is: it was not read when the text was shown.
+        stillTrue.push_back(true);
+        if (!std::all_of(stillTrue.begin(), stillTrue.end(), [](bool same) { return same; }))
+            return std::nullopt;
+    }
     RecoveryRecord record = snapshot.record;
-    record.journal
-        = journalOf(snapshot.runs, snapshot.journalOver->path, snapshot.journalOver->identity);
-    return toRecoveryBytes(record);
+    record.journal = journalOf(
+        snapshot.runs, file.path, file.identity, *check.blocks, stillTrue, snapshot.firstPart);
+    return contentOfBytes(toRecoveryBytes(record));
 }
 
 RecoveryRecord RecoveryCopy::recordWithoutText() const
@@ -235,9 +297,7 @@ void RecoveryCopy::writeInBackground()
 {
     m_pause.stop();
     m_longest.stop();
-    // While a large file is still being read, the text is its first part: a copy of that would
-    // recover the file cut short. The copy waits for the whole text.
-    if (m_path.isEmpty() || m_window.isOpening())
+    if (m_path.isEmpty())
         return;
     if (m_writer) {
         m_changedWhileWriting = true;
@@ -264,16 +324,22 @@ void RecoveryCopy::writeInBackground()
         return;
     }
     m_written = snapshot.written;
-    m_writer = QThread::create([path = m_path, snapshot = std::move(snapshot)]() mutable {
-        QByteArray bytes;
-        try {
-            bytes = bytesOf(snapshot);
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        snapshot.runs.clear();
-        snapshot.written->store(writeCopy(path, bytes));
-    });
+    m_writeError = std::make_shared<QString>();
+    m_writer = QThread::create(
+        [path = m_path, snapshot = std::move(snapshot), error = m_writeError]() mutable {
+            std::optional<StreamedContent> content;
+            try {
+                content = contentOf(snapshot);
+            } catch (const std::bad_alloc&) {
+                *error = notEnoughMemoryMessage();
+                return;
+            }
+            snapshot.runs.clear();
+            if (!content)
+                return;
+            *error = copyWriteError(path, *content);
+            snapshot.written->store(error->isEmpty());
+        });
     connect(m_writer, &QThread::finished, this, &RecoveryCopy::writingFinished);
     m_writer->start(QThread::LowPriority);
     // No thread to be had (memory or a process limit): the next pause tries again.
@@ -293,12 +359,34 @@ void RecoveryCopy::writingFinished()
     if (m_written && m_written->load())
         removeAdoptedCopy();
     m_written.reset();
+    reportWriteError();
     if (!m_window.state().Dirty) {
         removeCopy();
     } else if (m_changedWhileWriting) {
         m_changedWhileWriting = false;
         writeInBackground();
     }
+}
+
+// A copy that could not be written (a full disk, most often) is reported once, so that the user
+// knows the text is not being kept; once a copy is written again, a later failure is reported
+// again.
+void RecoveryCopy::reportWriteError()
+{
+    const QString error = m_writeError ? *m_writeError : QString();
+    m_writeError.reset();
+    if (error.isEmpty()) {
+        m_toldWriteError = false;
+        return;
+    }
+    if (m_toldWriteError)
+        return;
+    m_toldWriteError = true;
+    m_window.services().messageBox(
+        QStringLiteral("The recovery copy of unsaved text could not be written. %1 Text not yet "
+                       "saved will be lost if the editor ends without Exit.")
+            .arg(error),
+        MessageButtons::Ok | MessageButtons::Exclamation, QStringLiteral("Recover"));
 }
 
 void RecoveryCopy::removeCopy()
@@ -333,7 +421,8 @@ void RecoveryCopy::writeSnapshotFromAnyThread()
     if (!snapshot || snapshot->written->load())
         return;
     try {
-        writeCopy(m_path, bytesOf(*snapshot));
+        if (const std::optional<StreamedContent> content = contentOf(*snapshot))
+            writeCopy(m_path, *content);
     } catch (const std::bad_alloc&) { }
 }
 
@@ -361,7 +450,7 @@ void RecoveryCopy::waitForWriter()
 
 bool RecoveryCopy::writeNow()
 {
-    if (m_path.isEmpty() || m_window.isOpening())
+    if (m_path.isEmpty())
         return false;
     m_pause.stop();
     m_longest.stop();
@@ -374,7 +463,8 @@ bool RecoveryCopy::writeNow()
         return false;
     bool written = false;
     try {
-        written = writeCopy(m_path, bytesOf(takeSnapshot()));
+        const std::optional<StreamedContent> content = contentOf(takeSnapshot());
+        written = content && writeCopy(m_path, *content);
     } catch (const std::bad_alloc&) { }
     if (written) {
         // The copy on the disk is newer than any the signals' thread holds.
@@ -417,11 +507,14 @@ void RecoveryCopy::offerEarlierCopies()
 bool RecoveryCopy::recover(const QString& copy)
 {
     std::optional<RecoveryRecord> record;
+    std::optional<RebuiltText> rebuilt;
     try {
         const std::optional<QByteArray> bytes = readCopyBytes(copy);
         if (!bytes)
             return false;
         record = fromRecoveryBytes(*bytes);
+        if (record && record->journal)
+            rebuilt = rebuildText(*record->journal);
     } catch (const std::bad_alloc&) {
         m_window.services().messageBox(
             notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
@@ -429,14 +522,29 @@ bool RecoveryCopy::recover(const QString& copy)
     }
     if (!record)
         return false;
-    // The changes are asked about only while they can be laid over their file again.
-    if (record->journal && identityOf(record->journal->source) != record->journal->sourceIdentity) {
-        refuseToRebuild(*record->journal, copy);
-        return false;
+    // A copy that cannot stand for the file's text as it was made (cut short or damaged, or
+    // changes to a file whose bytes under them changed since) is what it holds, offered as a new
+    // document: saved under the file's name, it would cut the file or garble it.
+    const bool whole = record->completeness == CopyCompleteness::Whole;
+    const bool asNewDocument = !whole || (rebuilt && !rebuilt->exact);
+    QString question = recoverQuestion(*record);
+    auto icon = MessageButtons::Question;
+    if (rebuilt && asNewDocument) {
+        // What is kept is the text, which a person can open and read, not a list of pieces of a
+        // file that is no longer as they found it.
+        RecoveryRecord readable = *record;
+        readable.journal.reset();
+        readable.fileName.clear();
+        readable.identity.reset();
+        writeCopy(copy, toRecoveryContent(readable, rebuilt->text.sharedRuns()));
+        if (whole) {
+            question = changedFileQuestion(record->journal->source, copy);
+            icon = MessageButtons::Exclamation;
+        }
     }
 
-    const MessageResult answer = m_window.services().messageBox(recoverQuestion(*record),
-        MessageButtons::YesNo | MessageButtons::Question, QStringLiteral("Recover"));
+    const MessageResult answer = m_window.services().messageBox(
+        question, MessageButtons::YesNo | icon, QStringLiteral("Recover"));
     if (answer == MessageResult::No) {
         QFile::remove(copy);
         return false;
@@ -445,50 +553,68 @@ bool RecoveryCopy::recover(const QString& copy)
         return false;
 
     Document document;
-    if (record->journal) {
-        std::optional<PieceText> rebuilt;
-        try {
-            rebuilt = rebuildText(*record->journal);
-        } catch (const std::bad_alloc&) {
-            m_window.services().messageBox(
-                notEnoughMemoryMessage(), MessageButtons::Ok, QStringLiteral("Error"));
-            return false;
-        }
-        if (!rebuilt) {
-            refuseToRebuild(*record->journal, copy);
-            return false;
-        }
-        document.text = std::move(*rebuilt);
-    } else {
-        document.text = PieceText(std::move(record->text));
+    document.text = rebuilt ? std::move(rebuilt->text) : PieceText(std::move(record->text));
+    if (!asNewDocument) {
+        document.fileName = record->fileName;
+        document.identity = record->identity;
     }
-    document.fileName = record->fileName;
     document.encoding = record->encoding;
     document.breaks = record->breaks;
-    document.identity = record->identity;
     document.change = DocumentChange::Unsaved;
     if (!m_window.putDocument(std::move(document)))
         return false;
-    // The text's bytes are the file's as the journal knew it, which a save since may have left
-    // behind: the copies go on as journals over that file.
-    if (record->journal) {
+    // The text's bytes are the file's as it is now, as far as the journal reached: the copies go
+    // on as journals over it.
+    if (record->journal && m_window.Text1().content().original()) {
+        const RecoveryJournal& journal = *record->journal;
         m_source = TextSource { m_window.Text1().content().original(),
-            { record->journal->source, record->journal->sourceIdentity } };
+            { journal.source, identityOf(journal.source).value_or(journal.sourceIdentity),
+                std::make_shared<SourceCheck>() } };
     }
+    if (record->journal)
+        keepOtherJournalsOver(record->journal->source, copy);
     m_adoptedCopy = copy;
     writeNow();
     return true;
 }
 
-// The copy holds changes to a file that is no longer as they found it: laid over other text they
-// would make text nobody wrote. It is kept, for the user to look into.
-void RecoveryCopy::refuseToRebuild(const RecoveryJournal& journal, const QString& copy)
+// Another ended program's changes to the same file stand on its bytes as they are now, which a
+// save of the text just recovered will change: each is rebuilt now and kept as its text.
+void RecoveryCopy::keepOtherJournalsOver(const QString& source, const QString& recovered)
 {
-    m_window.services().messageBox(
-        QStringLiteral("The unsaved changes to %1 cannot be recovered, because the file was "
-                       "changed or removed since they were made. Their copy is kept as %2.")
-            .arg(journal.source, copy),
-        MessageButtons::Ok | MessageButtons::Exclamation, QStringLiteral("Recover"));
+    const QDir folder(m_folder);
+    for (const QString& name :
+        folder.entryList({ CopyPrefix + u'*' + CopySuffix }, QDir::Files | QDir::Hidden)) {
+        const QString copy = folder.filePath(name);
+        const QString identity
+            = name.mid(CopyPrefix.size(), name.size() - CopyPrefix.size() - CopySuffix.size());
+        if (copy == recovered || copy == m_path || isProcessRunning(identity))
+            continue;
+        try {
+            const std::optional<QByteArray> bytes = readCopyBytes(copy);
+            std::optional<RecoveryRecord> record = bytes ? fromRecoveryBytes(*bytes) : std::nullopt;
+            if (!record || !record->journal || record->journal->source != source)
+                continue;
+            const RebuiltText rebuilt = rebuildText(*record->journal);
+            if (!rebuilt.exact || record->completeness != CopyCompleteness::Whole) {
+                record->fileName.clear();
+                record->identity.reset();
+            }
+            record->journal.reset();
+            writeCopy(copy, toRecoveryContent(*record, rebuilt.text.sharedRuns()));
+        } catch (const std::bad_alloc&) {
+            // Left as it is: it may still be laid over the file at another start.
+        }
+    }
+}
+
+QString RecoveryCopy::changedFileQuestion(const QString& source, const QString& copy)
+{
+    return QStringLiteral(
+        "Orv Quillet ended before the changes to %1 were saved, and the file was changed or "
+        "removed since. Do you want to recover the text that can be rebuilt, with the typed text "
+        "in its places, as a new document? Until then it is kept as %2.")
+        .arg(source, copy);
 }
 
 QString RecoveryCopy::recoverQuestion(const RecoveryRecord& record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recoveryjournal.h"
 #include "recoveryrecord.h"
 
 #include "platform/files/fileidentity.h"
@@ -31,7 +32,9 @@ class Quillet;
 // when the program ends through Exit; an ended program's copy that was recovered goes only once
 // this program's own copy of the text is on the disk. While the text is held as the bytes of a file
 // that is still as it was read, the copy is a journal of the changes over that file, so a pause
-// costs the changes, not the file; otherwise it is the whole text. Each running
+// costs the changes, not the file. The journal stands on the file's content, not its time or
+// place: once another program changes the file, it goes on over what the file still holds, with
+// the text over the rest kept as characters; a text of no file is copied whole. Each running
 // program keeps its own copy; at the next start the copies of programs that are no longer running
 // are offered back.
 class RecoveryCopy : public QObject
@@ -61,11 +64,23 @@ public:
     bool writeNow();
 
 private:
+    // What is known of the bytes a text was read from: their blocks, made once by the first copy
+    // that needs them, and which of them the file still holds, found again only when the file's
+    // identity changes. Shared by the copies' threads.
+    struct SourceCheck
+    {
+        std::mutex mutex;
+        std::optional<std::vector<SourceBlock>> blocks;
+        bool unreadable = false; // the text's bytes could not be read as they were indexed
+        std::optional<FileIdentity> checkedIdentity;
+        std::vector<bool> stillTrue;
+    };
     // The file a copy is a journal over: the file the text's bytes were read from, as it was then.
     struct JournalFile
     {
         QString path;
         FileIdentity identity;
+        std::shared_ptr<SourceCheck> check;
     };
     // What a copy is made of, taken in a moment on the main thread and made into bytes on any.
     struct Snapshot
@@ -73,6 +88,8 @@ private:
         std::vector<PieceText::SharedRun> runs;
         RecoveryRecord record; // without its text
         std::optional<JournalFile> journalOver;
+        // While a large file is still being read: the text is its first part.
+        std::optional<FirstPart> firstPart;
         std::shared_ptr<std::atomic<bool>> written;
     };
 
@@ -83,15 +100,20 @@ private:
     void noteTextSource();
     std::optional<JournalFile> journalFile();
     void writingFinished();
+    void reportWriteError();
     void removeCopy();
     void waitForWriter();
     void endBySignal(int signal);
     Snapshot takeSnapshot();
-    static QByteArray bytesOf(const Snapshot& snapshot);
+    // What the copy writes: the journal, or the whole text produced a block at a time. Nothing
+    // when the text is a large file's first part and no journal can be made of it: a copy of the
+    // first part alone would recover the file cut short.
+    static std::optional<StreamedContent> contentOf(const Snapshot& snapshot);
     RecoveryRecord recordWithoutText() const;
     bool recover(const QString& copy);
     static QString recoverQuestion(const RecoveryRecord& record);
-    void refuseToRebuild(const RecoveryJournal& journal, const QString& copy);
+    static QString changedFileQuestion(const QString& source, const QString& copy);
+    void keepOtherJournalsOver(const QString& source, const QString& recovered);
     void keepSnapshot(std::shared_ptr<const Snapshot> snapshot);
     void writeSnapshotFromAnyThread();
     void removeAdoptedCopy();
@@ -121,6 +143,9 @@ private:
     EndSignals* m_endSignals = nullptr;
     // The text changed again while a copy was being written.
     bool m_changedWhileWriting = false;
+    // Why the copy on its way to the disk could not be written, once its thread has ended.
+    std::shared_ptr<QString> m_writeError;
+    bool m_toldWriteError = false;
 };
 
 } // namespace quillet

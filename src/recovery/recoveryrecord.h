@@ -3,6 +3,7 @@
 #include "platform/files/documentcodec.h"
 #include "platform/files/fileidentity.h"
 #include "platform/files/linebreaks.h"
+#include "platform/files/safefilewriter.h"
 #include "platform/text/piecetext.h"
 
 #include <QByteArray>
@@ -17,24 +18,53 @@ namespace quillet {
 enum class CopyCompleteness { Whole, Incomplete };
 
 // One piece of the text a journal describes, in order: a range of the file's text (positions as
-// the document counts them) or a range of the characters added to it.
+// the document counted them) or a range of the characters added to it. A piece of the file also
+// says which of the file's bytes it stood for, so that it is found again by its bytes: the bytes of
+// the characters holding its ends, and how many units of each of those characters come before the
+// end (1 inside a break shown as CR LF or a character pair).
 struct JournalPiece
 {
     bool inFile = false;
     qint64 start = 0;
     qint64 length = 0;
+    qint64 firstByte = 0;
+    qint64 firstSkip = 0;
+    qint64 endByte = 0;
+    qint64 endSkip = 0;
 
     bool operator==(const JournalPiece&) const = default;
 };
 
-// The changes made to a file's text, kept instead of the text while the file is still as it was
-// read: the file is read again on recovery and the pieces laid over it.
+// A block of the file's bytes as the text read them: the block ends where the next starts, the
+// first starts at the file's start. A block not read yet when the journal was kept (the rest of a
+// large file) has no hash: it is the file's bytes there, whatever they are.
+struct SourceBlock
+{
+    qint64 end = 0;
+    quint64 hash = 0;
+    bool hashed = true;
+
+    bool operator==(const SourceBlock&) const = default;
+};
+
+// The changes made to a file's text, kept instead of the text: the file is read again on recovery
+// and the pieces laid over it wherever the bytes under them are still the bytes they were made
+// over. The file's name, time or place may change (a touch, a restore, a checkout of the same
+// bytes, a log that grew at its end): what counts is its content.
 struct RecoveryJournal
 {
     QString source; // the file the text was read from
     FileIdentity sourceIdentity; // and that file as it was then
+    // How the text read the file, and its bytes then, a block at a time. A journal of an earlier
+    // version has no blocks: it is laid over its file only while the identity is the same.
+    TextEncoding sourceEncoding = TextEncoding::Utf8;
+    LineBreaks sourceBreaks = LineBreaks::CrLf;
+    std::vector<SourceBlock> blocks;
     std::vector<JournalPiece> pieces;
     QString added;
+    // The text was the first part of a large file, read on while it was kept: the rest of the
+    // file, from this byte to the end of the last block, follows the pieces. -1 when it was not.
+    qint64 restFrom = -1;
 
     bool operator==(const RecoveryJournal&) const = default;
 };
@@ -63,6 +93,11 @@ QByteArray toRecoveryBytes(const RecoveryRecord& record);
 // The same for the text of `runs`, with the record's other fields, made a block at a time: a text
 // held as a file's bytes is never decoded whole.
 QByteArray toRecoveryBytes(
+    const RecoveryRecord& fields, const std::vector<PieceText::SharedRun>& runs);
+
+// The same, produced a megabyte at a time for the safe writer: a copy of a text of any size costs
+// about what writing the text once costs, and no memory beyond a block.
+StreamedContent toRecoveryContent(
     const RecoveryRecord& fields, const std::vector<PieceText::SharedRun>& runs);
 
 // Nothing when the bytes are not a recovery copy at all. A copy cut short, or with a header that

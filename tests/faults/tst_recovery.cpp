@@ -50,10 +50,10 @@ std::optional<RecoveryRecord> readCopy(const QString& path)
         return std::nullopt;
     std::optional<RecoveryRecord> record = fromRecoveryBytes(file.readAll());
     if (record && record->journal) {
-        const std::optional<PieceText> rebuilt = rebuildText(*record->journal);
-        if (!rebuilt)
+        const RebuiltText rebuilt = rebuildText(*record->journal);
+        if (!rebuilt.exact)
             return std::nullopt;
-        record->text = rebuilt->toString();
+        record->text = rebuilt.text.toString();
         record->journal.reset();
     }
     return record;
@@ -478,6 +478,9 @@ void RecoveryTest::damagedCopyIsOfferedAsIncomplete()
                        "copy of them is incomplete. Do you want to recover what it holds?"));
     QCOMPARE(fixture.window().Text1().text(), QStringLiteral("half of"));
     QVERIFY(fixture.window().state().Dirty);
+    // Not the file's text under its name: a save asks where to put it.
+    QVERIFY(!fixture.window().state().HasFile);
+    QCOMPARE(fixture.window().windowTitle(), QStringLiteral("Orv Quillet - New Text Document"));
 }
 
 // Typing that never pauses still gets a copy. How far the copy fell behind is printed: a figure,

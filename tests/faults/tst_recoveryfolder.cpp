@@ -50,6 +50,7 @@ private slots:
     void copiesAreTheUsersAlone();
     void folderOfAnotherUserIsNotUsed_data();
     void folderOfAnotherUserIsNotUsed();
+    void fullFolderIsReported();
 };
 
 void RecoveryFolderTest::copiesAreTheUsersAlone_data()
@@ -138,6 +139,50 @@ void RecoveryFolderTest::folderOfAnotherUserIsNotUsed()
     QCOMPARE(namesIn(others), QStringList { QStringLiteral("recovery-1-1.txt") });
     QCOMPARE(fixture.services.messages.size(), 1);
     QCOMPARE(fixture.window().Text1().text(), QStringLiteral("unsaved"));
+}
+
+// A copy that does not fit on the disk is not kept quietly: the user is told once that the text is
+// not being kept, and the copy is written again once there is room.
+void RecoveryFolderTest::fullFolderIsReported()
+{
+    ProgramFixture fixture;
+    const QString state = fixture.services.state;
+    QVERIFY(QDir().mkpath(state));
+    QCOMPARE(::chmod(native(state).constData(), 0700), 0);
+    SmallDisk disk(state);
+    if (!disk.isMounted())
+        QSKIP("Mounting a small disk needs root");
+    // Nothing is left of the disk.
+    const QString filler = QDir(state).filePath(QStringLiteral("filler"));
+    {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (file.write(block) == block.size() && file.flush()) { }
+    }
+    QVERIFY(fixture.start());
+    const RecoveryCopy& recovery = fixture.program().recovery();
+    TextBox& box = fixture.window().Text1();
+    QTest::keyClicks(&box, QStringLiteral("unsaved"));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.services.messages.size(), 1, 30000);
+    const FakeServices::Message& told = fixture.services.messages.first();
+    QCOMPARE(told.title, QStringLiteral("Recover"));
+    QVERIFY2(told.text.startsWith(QStringLiteral("The recovery copy of unsaved text could not be "
+                                                 "written. The disk is full")),
+        qPrintable(told.text));
+    QVERIFY(told.text.endsWith(
+        QStringLiteral("Text not yet saved will be lost if the editor ends without Exit.")));
+    // Told once, however often it fails.
+    QTest::keyClicks(&box, QStringLiteral(" more"));
+    QTRY_VERIFY_WITH_TIMEOUT(!recovery.isWriting(), 30000);
+    QTest::qWait(2 * RecoveryCopy::PauseMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!recovery.isWriting(), 30000);
+    QCOMPARE(fixture.services.messages.size(), 1);
+
+    QVERIFY(QFile::remove(filler));
+    QTest::keyClicks(&box, QStringLiteral("!"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recovery.path()), 30000);
+    QCOMPARE(fixture.services.messages.size(), 1);
 }
 
 QTEST_MAIN(RecoveryFolderTest)

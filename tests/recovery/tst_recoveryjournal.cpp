@@ -1,17 +1,23 @@
-// While the document is a file's text with changes and the file is still as it was read, the
-// recovery copy holds the changes over the file, and recovery lays them over the file again; once
-// the file is changed, the copy is the whole text, and a copy of changes to a file changed since
-// is refused and kept.
+// While the document is a file's text with changes, the recovery copy holds the changes over the
+// file's bytes, and recovery lays them over the file again wherever the bytes under them are what
+// they were: a touch, the same bytes written anew or a file that grew at its end recover exactly.
+// Where the bytes changed, what can be rebuilt is offered as a new document and kept as text.
 #include "support/programfixture.h"
 #include "support/testfiles.h"
 
 #include "mainwindow/quillet.h"
+#include "platform/files/filenames.h"
+#include "platform/files/filereader.h"
+#include "platform/files/safefilewriter.h"
+#include "platform/text/bytetext.h"
 #include "platform/textview/textbox.h"
 #include "recovery/recoverycopy.h"
+#include "recovery/recoveryjournal.h"
 #include "recovery/recoveryrecord.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputMethodEvent>
@@ -19,7 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace quillet;
@@ -34,10 +43,10 @@ bool isJournal(const QString& copy)
 }
 
 // Keeps the running program's copy as an ended program's, which the next start offers.
-QString keepAsEndedProgramsCopy(const QString& copy)
+QString keepAsEndedProgramsCopy(const QString& copy, int program = 0)
 {
-    const QString ended
-        = QFileInfo(copy).dir().filePath(QStringLiteral("recovery-2147483000-1.txt"));
+    const QString ended = QFileInfo(copy).dir().filePath(
+        QStringLiteral("recovery-%1-1.txt").arg(2147483000 + program));
     QFile::remove(ended);
     return QFile::copy(copy, ended) ? ended : QString();
 }
@@ -62,19 +71,70 @@ QByteArray manyLines(qsizetype size, const QByteArray& lineBreak)
 
 } // namespace
 
+namespace {
+
+// `bytes` put at `path` by the name's own bytes, whatever they are.
+void putByName(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    QCOMPARE(::close(fd), 0);
+}
+
+// `bytes` put at `path` as a new file of another inode, as a checkout or a restore does.
+void writeAnew(const QString& path, const QByteArray& bytes)
+{
+    const QString beside = path + QStringLiteral(".new");
+    put(beside, bytes);
+    QCOMPARE(::rename(native(beside).constData(), native(path).constData()), 0);
+}
+
+void append(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Lines of ASCII only, so that each megabyte of the file is a block of the journal.
+QByteArray asciiLines(qsizetype size)
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < size; ++line)
+        bytes += "row " + QByteArray::number(line) + QByteArray(line % 50, 'y') + '\n';
+    return bytes;
+}
+
+// The document's characters of a file's bytes of ASCII and LF breaks.
+QString crLfText(const QByteArray& ascii)
+{
+    return QString::fromLatin1(ascii).replace(u'\n', QStringLiteral("\r\n"));
+}
+
+constexpr qsizetype MiB = 1024 * 1024;
+
+} // namespace
+
 class RecoveryJournalTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void changesToAFileAreRecoveredExactly_data();
     void changesToAFileAreRecoveredExactly();
+    void killedProgramsChangesAreRecovered_data();
     void killedProgramsChangesAreRecovered();
     void pauseOnALargeFileCostsTheChange();
     void keysTypedWhileALargeFileIsReadAreRecovered();
-    void changesToAChangedFileAreRefusedAndKept_data();
-    void changesToAChangedFileAreRefusedAndKept();
+    void changesOverAChangedFile_data();
+    void changesOverAChangedFile();
+    void damagedJournalIsANewDocument();
+    void twoProgramsOnOneFileKeepTheirChanges();
+    void largeFileIsRebuiltReadingOnDemand();
     void journalsAndEarlierCopiesAreRead();
+    void wholeCopyCostsAboutAWrite();
 
 private:
     // Opens `document` in `fixture` as a user does, through Open.
@@ -83,6 +143,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_state;
 };
+
+// Files larger than this are read as Open reads a file too large for memory; the other tests' files
+// are smaller.
+constexpr qint64 MapFilesOverBytes = 20 * 1024 * 1024;
+
+void RecoveryJournalTest::initTestCase()
+{
+    qputenv(MapFilesOverVariable, QByteArray::number(MapFilesOverBytes));
+}
 
 void RecoveryJournalTest::init()
 {
@@ -102,18 +171,28 @@ void RecoveryJournalTest::changesToAFileAreRecoveredExactly_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("savedMidway");
+    QTest::addColumn<QByteArray>("name"); // as the system stores it
 
-    QTest::newRow("CR LF lines") << QByteArray("one\r\ntwo\r\nthree\r\n") << false;
-    QTest::newRow("LF lines, no final break") << QByteArray("one\ntwo\nthree") << false;
-    QTest::newRow("CR lines") << QByteArray("one\rtwo\rthree\r") << false;
-    QTest::newRow("Windows-1252") << QByteArray("caf\xe9\nna\xefve\n\x80\n") << false;
+    QTest::newRow("CR LF lines") << QByteArray("one\r\ntwo\r\nthree\r\n") << false
+                                 << QByteArray("notes.txt");
+    QTest::newRow("LF lines, no final break")
+        << QByteArray("one\ntwo\nthree") << false << QByteArray("notes.txt");
+    QTest::newRow("CR lines") << QByteArray("one\rtwo\rthree\r") << false
+                              << QByteArray("notes.txt");
+    QTest::newRow("Windows-1252") << QByteArray("caf\xe9\nna\xefve\n\x80\n") << false
+                                  << QByteArray("notes.txt");
     QTest::newRow("character pairs")
-        << QByteArray("\xf0\x9f\x98\x80\xf0\x9f\x98\x81\nb\n") << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("many chunks, LF lines") << manyLines(300 * 1024, "\n") << false;
-    // The file is no longer the text's bytes after the save: the changes since are not laid over
-    // it.
-    QTest::newRow("saved midway") << QByteArray("one\ntwo\nthree\n") << true;
+        << QByteArray("\xf0\x9f\x98\x80\xf0\x9f\x98\x81\nb\n") << false << QByteArray("notes.txt");
+    QTest::newRow("empty") << QByteArray() << false << QByteArray("notes.txt");
+    QTest::newRow("many chunks, LF lines")
+        << manyLines(300 * 1024, "\n") << false << QByteArray("notes.txt");
+    // The copy keeps the name's own bytes, so the recovered document is that file's.
+    QTest::newRow("a name that is not UTF-8")
+        << QByteArray("one\ntwo\n") << false << QByteArray("caf\xe9 \xff.txt");
+    // The file is no longer the text's bytes after the save: the changes since are laid over what
+    // the file still holds, or copied whole.
+    QTest::newRow("saved midway") << QByteArray("one\ntwo\nthree\n") << true
+                                  << QByteArray("notes.txt");
 }
 
 // Typing, deleting across breaks, typing over a selection and an undo, all by the user's keys and
@@ -122,8 +201,9 @@ void RecoveryJournalTest::changesToAFileAreRecoveredExactly()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, savedMidway);
-    const QString document = m_dir->filePath(QStringLiteral("notes.txt"));
-    put(document, bytes);
+    QFETCH(QByteArray, name);
+    const QString document = m_dir->filePath(fileNameFromNative(name));
+    putByName(document, bytes);
 
     QString edited;
     TextEncoding encoding {};
@@ -187,11 +267,23 @@ void RecoveryJournalTest::changesToAFileAreRecoveredExactly()
         QVERIFY(isJournal(fixture.program().recovery().path()));
 }
 
-// A program killed outright leaves the copy of its last pause, which is the changes over its file.
+void RecoveryJournalTest::killedProgramsChangesAreRecovered_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("file as it was") << "";
+    QTest::newRow("touched") << "touched";
+    QTest::newRow("the same bytes as a new file") << "anew";
+    QTest::newRow("grew at its end") << "appended";
+}
+
+// A program killed outright leaves the copy of its last pause, which is the changes over its
+// file: recovered exactly after the file was touched, written anew with the same bytes, or grew.
 void RecoveryJournalTest::killedProgramsChangesAreRecovered()
 {
+    QFETCH(QString, change);
     const QString document = m_dir->filePath(QStringLiteral("killed.txt"));
-    put(document, "first line\nsecond line\n");
+    const QByteArray bytes("first line\nsecond line\n");
+    put(document, bytes);
     const QString temporaries = m_dir->filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(temporaries));
     {
@@ -209,6 +301,14 @@ void RecoveryJournalTest::killedProgramsChangesAreRecovered()
         program.kill();
         QVERIFY(program.waitForFinished(60000));
     }
+    if (change == u"touched") {
+        const utimbuf later { 1000000000, 1000000000 };
+        QCOMPARE(::utime(native(document).constData(), &later), 0);
+    } else if (change == u"anew") {
+        writeAnew(document, bytes);
+    } else if (change == u"appended") {
+        append(document, "third line\n");
+    }
     ProgramFixture fixture;
     fixture.services.state = m_state;
     fixture.services.messageAnswers.enqueue(MessageResult::Yes);
@@ -216,52 +316,85 @@ void RecoveryJournalTest::killedProgramsChangesAreRecovered()
     QTRY_COMPARE(fixture.services.messages.size(), 1);
     QCOMPARE(fixture.window().Text1().text(), QStringLiteral("typed first line\r\nsecond line"));
     QCOMPARE(fixture.window().state().Breaks, LineBreaks::Lf);
+    QCOMPARE(fixture.window().state().FileName, document);
 }
 
-// One key on a large file: the pause writes the change, not the file. Once the file is changed
-// behind the program, the next pause writes the whole text, which holds exactly what is shown.
+namespace {
+
+// The journal in `copy` laid over its file: the text, and whether it is exactly the one kept.
+std::pair<QString, bool> rebuiltFrom(const QString& copy)
+{
+    const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(copy));
+    if (!record || !record->journal)
+        return { QString(), false };
+    const RebuiltText rebuilt = rebuildText(*record->journal);
+    return { rebuilt.text.toString(), rebuilt.exact };
+}
+
+QString addedIn(const QString& copy)
+{
+    const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(copy));
+    return record && record->journal ? record->journal->added : QString();
+}
+
+} // namespace
+
+// One key on a large file: the pause writes the change, not the file. Another program appending
+// to the file costs nothing more; changing a part of it costs the text over that part, not the
+// whole text; and the copy recovers exactly what is shown.
 void RecoveryJournalTest::pauseOnALargeFileCostsTheChange()
 {
     const QString document = m_dir->filePath(QStringLiteral("large.txt"));
-    put(document, manyLines(16 * 1024 * 1024, "\n"));
+    const QByteArray bytes = manyLines(16 * 1024 * 1024, "\n");
+    put(document, bytes);
     ProgramFixture fixture;
     fixture.services.state = m_state;
     QVERIFY(fixture.start());
     open(fixture, document);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.window().isOpening(), 30000);
     TextBox& box = fixture.window().Text1();
-    const QString copy = fixture.program().recovery().path();
+    const RecoveryCopy& recovery = fixture.program().recovery();
+    const QString copy = recovery.path();
+    const auto copied
+        = [&](QChar key) { return addedIn(copy).contains(key) && !recovery.isWriting(); };
 
     press(box, Qt::Key_PageDown, 3);
     QTest::keyClick(&box, Qt::Key_K);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(copy), 30000);
-    QVERIFY(isJournal(copy));
-    QVERIFY2(QFileInfo(copy).size() < 1024, QByteArray::number(QFileInfo(copy).size()));
+    QTRY_VERIFY_WITH_TIMEOUT(copied(u'k'), 30000);
+    QVERIFY2(QFileInfo(copy).size() < 4096, QByteArray::number(QFileInfo(copy).size()));
     qInfo("a pause after one key on a 16 MB file wrote %lld bytes",
         static_cast<long long>(QFileInfo(copy).size()));
 
-    // Another program appends to the file.
+    append(document, "theirs\n");
+    QTest::keyClick(&box, Qt::Key_L);
+    QTRY_VERIFY_WITH_TIMEOUT(copied(u'l'), 30000);
+    QVERIFY2(QFileInfo(copy).size() < 4096, QByteArray::number(QFileInfo(copy).size()));
+    QCOMPARE(rebuiltFrom(copy), std::pair(box.text(), true));
+
+    // Another program changes a byte in the middle of the file.
     {
         QFile file(document);
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("theirs\n");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(bytes.indexOf('x', 8 * 1024 * 1024)));
+        QCOMPARE(file.write("Z"), 1);
     }
-    QTest::keyClick(&box, Qt::Key_L);
-    QTRY_VERIFY_WITH_TIMEOUT(!isJournal(copy), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.program().recovery().isWriting(), 30000);
-    const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(copy));
-    QVERIFY(record);
-    QCOMPARE(record->completeness, CopyCompleteness::Whole);
-    QVERIFY(record->text == box.text());
+    QTest::keyClick(&box, Qt::Key_M);
+    QTRY_VERIFY_WITH_TIMEOUT(copied(u'm'), 30000);
+    QVERIFY2(QFileInfo(copy).size() < 4 * 1024 * 1024, QByteArray::number(QFileInfo(copy).size()));
+    qInfo("after another program changed a byte of it, a pause wrote %lld bytes",
+        static_cast<long long>(QFileInfo(copy).size()));
+    QCOMPARE(rebuiltFrom(copy), std::pair(box.text(), true));
 }
 
-// Keys typed while the rest of a large file is still read: no copy is made of the first part
-// alone, which would recover the file cut short; once the whole file is in, the copy recovers the
-// whole text with the keys in their place.
+// Keys typed while the rest of a large file is still read are copied at once, as changes to the
+// file that its rest follows: a program ended then recovers the whole text with the keys in their
+// place, never the first part alone.
 void RecoveryJournalTest::keysTypedWhileALargeFileIsReadAreRecovered()
 {
     const QString document = m_dir->filePath(QStringLiteral("large.txt"));
     put(document, manyLines(12 * 1024 * 1024, "\n"));
     QString edited;
+    QString ended;
     {
         ProgramFixture fixture;
         fixture.services.state = m_state;
@@ -273,74 +406,258 @@ void RecoveryJournalTest::keysTypedWhileALargeFileIsReadAreRecovered()
         press(box, Qt::Key_Down, 2);
         QTest::keyClicks(&box, QStringLiteral("typed"));
         RecoveryCopy& recovery = fixture.program().recovery();
-        QVERIFY(!recovery.writeNow());
-        QVERIFY(!QFile::exists(recovery.path()));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isOpening(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recovery.path()), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!recovery.isWriting(), 30000);
+        QVERIFY(recovery.writeNow());
+        QVERIFY(window.isOpening());
         QVERIFY(isJournal(recovery.path()));
+        // The program ends here, while the file is still being read.
+        ended = keepAsEndedProgramsCopy(recovery.path());
+        QVERIFY(!ended.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isOpening(), 30000);
         edited = box.text();
-        QVERIFY(!keepAsEndedProgramsCopy(recovery.path()).isEmpty());
     }
     ProgramFixture fixture;
     fixture.services.state = m_state;
     fixture.services.messageAnswers.enqueue(MessageResult::Yes);
     QVERIFY(fixture.start());
     QTRY_COMPARE(fixture.services.messages.size(), 1);
+    QCOMPARE(fixture.services.messages.first().text,
+        QStringLiteral("Orv Quillet ended before the changes to %1 were saved. Do you want to "
+                       "recover them?")
+            .arg(document));
     QVERIFY(fixture.window().Text1().text() == edited);
+    QCOMPARE(fixture.window().state().FileName, document);
 }
 
-void RecoveryJournalTest::changesToAChangedFileAreRefusedAndKept_data()
+void RecoveryJournalTest::changesOverAChangedFile_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("change");
-    QTest::newRow("rewritten") << "rewritten";
-    QTest::newRow("removed") << "removed";
-    // The same bytes, written again: the copy cannot tell, so it takes no chances.
-    QTest::newRow("touched") << "touched";
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QString>("recovered"); // after the typed "mine "
+
+    const QByteArray small("one\ntwo\n");
+    QTest::newRow("touched") << small << "touched" << true << "one\r\ntwo";
+    QTest::newRow("the same bytes as a new file") << small << "anew" << true << "one\r\ntwo";
+    QTest::newRow("grew at its end") << small << "appended" << true << "one\r\ntwo";
+    // An invalid byte in what was added would make the whole file Windows-1252: the file is read
+    // as far as it went.
+    QTest::newRow("grew by bytes that are not UTF-8")
+        << QByteArray("caf\xc3\xa9\n") << "appended 1252" << true << QString("caf\u00e9");
+    const QByteArray large = asciiLines(3 * MiB + 1000);
+    QTest::newRow("a large file grew at its end")
+        << large << "appended" << true << crLfText(large.chopped(1));
+    // The bytes under the pieces changed: what is still there, and the typing.
+    QTest::newRow("rewritten") << small << "rewritten" << false << "";
+    QTest::newRow("removed") << small << "removed" << false << "";
+    QTest::newRow("a large file changed in its last megabyte")
+        << large << "changed at the end" << false << crLfText(large.left(3 * MiB));
 }
 
-// Changes laid over text other than the text they were made to would make text nobody wrote: the
-// next start says so and keeps the copy.
-void RecoveryJournalTest::changesToAChangedFileAreRefusedAndKept()
+// Changes are laid over the bytes they were made over, wherever those still are: a touch, the
+// same bytes written anew or a file that grew recover exactly, under the file's name. Where the
+// bytes changed, the start says so, keeps the text that can be rebuilt as a text file, and offers
+// it as a new document, never under the file's name.
+void RecoveryJournalTest::changesOverAChangedFile()
 {
+    QFETCH(QByteArray, bytes);
     QFETCH(QString, change);
+    QFETCH(bool, exact);
+    QFETCH(QString, recovered);
+    recovered.prepend(QStringLiteral("mine "));
     const QString document = m_dir->filePath(QStringLiteral("theirs.txt"));
-    put(document, "one\ntwo\n");
+    put(document, bytes);
     QString ended;
     {
         ProgramFixture fixture;
         fixture.services.state = m_state;
         QVERIFY(fixture.start());
         open(fixture, document);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window().isOpening(), 30000);
         QTest::keyClicks(&fixture.window().Text1(), QStringLiteral("mine "));
         QVERIFY(fixture.program().recovery().writeNow());
+        QVERIFY(isJournal(fixture.program().recovery().path()));
         ended = keepAsEndedProgramsCopy(fixture.program().recovery().path());
         QVERIFY(!ended.isEmpty());
     }
-    const QByteArray kept = contents(ended);
-    if (change == u"rewritten") {
+    const QByteArray journal = contents(ended);
+    if (change == u"touched") {
+        const utimbuf later { 1000000000, 1000000000 };
+        QCOMPARE(::utime(native(document).constData(), &later), 0);
+    } else if (change == u"anew") {
+        writeAnew(document, bytes);
+    } else if (change == u"appended") {
+        append(document, "theirs\n");
+    } else if (change == u"appended 1252") {
+        append(document, "\xe9t\xe9\n");
+    } else if (change == u"rewritten") {
         put(document, "one\nTWO\n");
     } else if (change == u"removed") {
         QVERIFY(QFile::remove(document));
     } else {
-        const utimbuf later { 1000000000, 1000000000 };
-        QCOMPARE(::utime(native(document).constData(), &later), 0);
+        QByteArray changed = bytes;
+        changed[changed.size() - 10] = '#';
+        put(document, changed);
+    }
+
+    // Closed without an answer: the copy stays, as a text file where it can no longer be laid
+    // over the file.
+    {
+        ProgramFixture fixture;
+        fixture.services.state = m_state;
+        fixture.services.messageAnswers.enqueue(MessageResult::Cancel);
+        QVERIFY(fixture.start());
+        QTRY_COMPARE(fixture.services.messages.size(), 1);
+        const FakeServices::Message& asked = fixture.services.messages.first();
+        QCOMPARE(asked.title, QStringLiteral("Recover"));
+        if (exact) {
+            QCOMPARE(asked.text,
+                QStringLiteral("Orv Quillet ended before the changes to %1 were saved. Do you "
+                               "want to recover them?")
+                    .arg(document));
+            QCOMPARE(contents(ended), journal);
+        } else {
+            QCOMPARE(asked.text,
+                QStringLiteral("Orv Quillet ended before the changes to %1 were saved, and the "
+                               "file was changed or removed since. Do you want to recover the "
+                               "text that can be rebuilt, with the typed text in its places, as "
+                               "a new document? Until then it is kept as %2.")
+                    .arg(document, ended));
+            QCOMPARE(asked.buttons, int(MessageButtons::YesNo | MessageButtons::Exclamation));
+            const std::optional<RecoveryRecord> kept = fromRecoveryBytes(contents(ended));
+            QVERIFY(kept);
+            QVERIFY(!kept->journal);
+            QVERIFY(kept->text == recovered);
+            QVERIFY(contents(ended).contains("mine "));
+        }
     }
 
     ProgramFixture fixture;
     fixture.services.state = m_state;
+    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
     QVERIFY(fixture.start());
     QTRY_COMPARE(fixture.services.messages.size(), 1);
-    const FakeServices::Message& told = fixture.services.messages.first();
-    QCOMPARE(told.title, QStringLiteral("Recover"));
-    QCOMPARE(told.buttons, int(MessageButtons::Ok | MessageButtons::Exclamation));
-    QCOMPARE(told.text,
-        QStringLiteral("The unsaved changes to %1 cannot be recovered, because the file was "
-                       "changed or removed since they were made. Their copy is kept as %2.")
-            .arg(document, ended));
-    QCOMPARE(fixture.window().Text1().text(), QString());
-    QVERIFY(!fixture.window().state().Dirty);
-    QCOMPARE(contents(ended), kept);
+    Quillet& window = fixture.window();
+    QVERIFY(window.Text1().text() == recovered);
+    QVERIFY(window.state().Dirty);
+    QCOMPARE(window.state().HasFile, exact);
+    if (exact)
+        QCOMPARE(window.state().FileName, document);
+    else
+        QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - New Text Document"));
+}
+
+// A journal with a damaged line holds less than it says: what it holds is a new document, and a
+// save asks for a name instead of cutting the file.
+void RecoveryJournalTest::damagedJournalIsANewDocument()
+{
+    const QString document = m_dir->filePath(QStringLiteral("long.txt"));
+    const QByteArray bytes = asciiLines(3 * MiB);
+    put(document, bytes);
+    QString ended;
+    {
+        ProgramFixture fixture;
+        fixture.services.state = m_state;
+        QVERIFY(fixture.start());
+        open(fixture, document);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window().isOpening(), 30000);
+        TextBox& box = fixture.window().Text1();
+        press(box, Qt::Key_Down, 3);
+        QTest::keyClicks(&box, QStringLiteral("typed"));
+        QVERIFY(fixture.program().recovery().writeNow());
+        ended = keepAsEndedProgramsCopy(fixture.program().recovery().path());
+    }
+    QByteArray journal = contents(ended);
+    const qsizetype lastPiece = journal.lastIndexOf("\nf ");
+    QVERIFY(lastPiece > 0);
+    journal.insert(lastPiece + 3, "x");
+    put(ended, journal, 0600);
+
+    ProgramFixture fixture;
+    fixture.services.state = m_state;
+    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
+    QVERIFY(fixture.start());
+    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    QCOMPARE(fixture.services.messages.first().text,
+        QStringLiteral("Orv Quillet ended before the changes to %1 were saved, and the copy of "
+                       "them is incomplete. Do you want to recover what it holds?")
+            .arg(document));
+    Quillet& window = fixture.window();
+    QVERIFY(window.Text1().text().contains(QStringLiteral("typed")));
+    QVERIFY(!window.state().HasFile);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - New Text Document"));
+    // Save asks where to save it (and is cancelled); the file keeps its bytes.
+    QVERIFY(!window.Save_Click());
+    QCOMPARE(contents(document), bytes);
+    // What is kept meanwhile is the text, not a list of pieces.
+    QVERIFY(!isJournal(ended) || !QFile::exists(ended));
+}
+
+// Two programs had changes to one file when they ended: recovering one and saving it leaves the
+// other's changes whole, for the next start.
+void RecoveryJournalTest::twoProgramsOnOneFileKeepTheirChanges()
+{
+    const QString document = m_dir->filePath(QStringLiteral("shared.txt"));
+    put(document, "one\ntwo\n");
+    QStringList edited;
+    for (int program = 0; program < 2; ++program) {
+        ProgramFixture fixture;
+        fixture.services.state = m_state;
+        // The first program's copy is there already: the box is closed, which keeps it.
+        fixture.services.messageAnswers.enqueue(MessageResult::Cancel);
+        QVERIFY(fixture.start());
+        open(fixture, document);
+        TextBox& box = fixture.window().Text1();
+        press(box, Qt::Key_End, 1, Qt::ControlModifier);
+        QTest::keyClicks(&box, program == 0 ? QStringLiteral(" first") : QStringLiteral(" second"));
+        edited << box.text();
+        QVERIFY(fixture.program().recovery().writeNow());
+        QVERIFY(!keepAsEndedProgramsCopy(fixture.program().recovery().path(), program).isEmpty());
+    }
+    QStringList recovered;
+    for (int start = 0; start < 2; ++start) {
+        ProgramFixture fixture;
+        fixture.services.state = m_state;
+        fixture.services.messageAnswers.enqueue(MessageResult::Yes);
+        QVERIFY(fixture.start());
+        QTRY_COMPARE(fixture.services.messages.size(), 1);
+        recovered << fixture.window().Text1().text();
+        QCOMPARE(fixture.window().state().FileName, document);
+        // The file changed since it was read: the save asks first.
+        fixture.services.messageAnswers.enqueue(MessageResult::Yes);
+        QVERIFY(fixture.window().Save_Click());
+    }
+    recovered.sort();
+    edited.sort();
+    QCOMPARE(recovered, edited);
+}
+
+// A journal over a file too large for memory is laid over the file read as Open reads such a
+// file, a chunk at a time, not over a copy of it in memory.
+void RecoveryJournalTest::largeFileIsRebuiltReadingOnDemand()
+{
+    const QString document = m_dir->filePath(QStringLiteral("huge.txt"));
+    put(document, asciiLines(MapFilesOverBytes + 2 * MiB));
+    QString edited;
+    QString ended;
+    {
+        ProgramFixture fixture;
+        fixture.services.state = m_state;
+        QVERIFY(fixture.start());
+        open(fixture, document);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window().isOpening(), 30000);
+        TextBox& box = fixture.window().Text1();
+        press(box, Qt::Key_PageDown, 2);
+        QTest::keyClicks(&box, QStringLiteral("typed"));
+        edited = box.text();
+        QVERIFY(fixture.program().recovery().writeNow());
+        ended = keepAsEndedProgramsCopy(fixture.program().recovery().path());
+    }
+    const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(ended));
+    QVERIFY(record && record->journal);
+    const RebuiltText rebuilt = rebuildText(*record->journal);
+    QVERIFY(rebuilt.exact);
+    QVERIFY(rebuilt.text.original()->isMapped());
+    QVERIFY(rebuilt.text.toString() == edited);
 }
 
 // A journal keeps every field through its bytes, added text UTF-8 cannot hold included; a copy
@@ -348,13 +665,16 @@ void RecoveryJournalTest::changesToAChangedFileAreRefusedAndKept()
 void RecoveryJournalTest::journalsAndEarlierCopiesAreRead()
 {
     RecoveryRecord record;
-    record.fileName = QStringLiteral("/tmp/saved as\nother.txt");
+    // Names that are not UTF-8 keep their bytes.
+    record.fileName = fileNameFromNative("/tmp/saved as\nother caf\xe9\xff.txt");
     record.encoding = TextEncoding::Windows1252;
     record.breaks = LineBreaks::Cr;
     record.identity = FileIdentity { 1, 2, 3, 4 };
-    record.journal = RecoveryJournal { QStringLiteral("/tmp/read %41.txt"),
-        FileIdentity { 64769, 1234567, 4200000000, 1797163230483402120 },
-        { { true, 0, 10 }, { false, 0, 3 }, { true, 12, 4000000000 } },
+    record.journal = RecoveryJournal { fileNameFromNative("/tmp/read %41 caf\xe9.txt"),
+        FileIdentity { 64769, 1234567, 4200000000, 1797163230483402120 }, TextEncoding::Windows1252,
+        LineBreaks::Lf, { { 1048576, 0xfedcba9876543210 }, { 4200000000, 1 } },
+        { { true, 0, 10, 0, 0, 10, 0 }, { false, 0, 3 },
+            { true, 12, 4000000000, 13, 1, 4100000000, 1 } },
         QStringLiteral("a") + QChar(0xD800) + u'b' };
     QCOMPARE(fromRecoveryBytes(toRecoveryBytes(record)), record);
 
@@ -366,6 +686,35 @@ void RecoveryJournalTest::journalsAndEarlierCopiesAreRead()
     QCOMPARE(earlier->breaks, LineBreaks::Lf);
     QCOMPARE(earlier->completeness, CopyCompleteness::Whole);
     QVERIFY(!earlier->journal);
+}
+
+// What a copy of the whole text of a file read as its bytes costs next to writing those bytes once
+// through the same safe writer (as `cp` and `sync` would): figures, printed, not checked, when
+// QUILLET_MEASURE_WHOLE_COPY gives a size in megabytes.
+void RecoveryJournalTest::wholeCopyCostsAboutAWrite()
+{
+    const int megabytes = qEnvironmentVariableIntValue("QUILLET_MEASURE_WHOLE_COPY");
+    if (megabytes <= 0)
+        QSKIP("QUILLET_MEASURE_WHOLE_COPY=<megabytes> measures the cost of a whole copy");
+    const QByteArray bytes = asciiLines(qsizetype(megabytes) * MiB);
+    auto original = std::make_shared<const ByteText>(ByteText::index(bytes, 2));
+    PieceText text(original, original->length());
+    text.replace(10, 0, u"x");
+    const QString copy = m_dir->filePath(QStringLiteral("copy.txt"));
+    const QString plain = m_dir->filePath(QStringLiteral("plain.txt"));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(writeFileSafely(plain, bytes, WriteKind::PrivateFile).ok);
+    const qint64 written = clock.restart();
+    QVERIFY(writeFileStreamed(
+        copy, toRecoveryContent(RecoveryRecord {}, text.sharedRuns()), WriteKind::PrivateFile)
+                .ok);
+    const qint64 copied = clock.elapsed();
+    qInfo("%d MB of LF lines: written once %lld ms, its whole recovery copy %lld ms", megabytes,
+        static_cast<long long>(written), static_cast<long long>(copied));
+    const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(copy));
+    QVERIFY(record && record->completeness == CopyCompleteness::Whole);
+    QVERIFY(record->text == text.toString());
 }
 
 QTEST_MAIN(RecoveryJournalTest)
