@@ -50,6 +50,7 @@ QMessageBox::Icon iconFor(int buttons)
 struct NameFilters
 {
     QStringList filters;
+    QStringList patterns;
     QList<bool> matchesEverything;
 };
 
@@ -66,6 +67,7 @@ NameFilters nameFiltersFrom(const QString& filter)
         result.filters.append(description.endsWith(suffix)
                 ? description
                 : QStringLiteral("%1 (%2)").arg(description, pattern));
+        result.patterns.append(pattern);
         result.matchesEverything.append(pattern == QStringLiteral("*.*") || pattern == u'*');
     }
     return result;
@@ -89,11 +91,21 @@ std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDial
     QString extension = request.defaultExtension;
     if (extension.startsWith(QStringLiteral("*.")))
         extension.remove(0, 2);
-    dialog.setDefaultSuffix(extension);
 
     const NameFilters filters = nameFiltersFrom(request.filter);
     if (!filters.filters.isEmpty())
         dialog.setNameFilters(filters.filters);
+    // A name typed without an extension is kept as typed (Makefile stays Makefile), as the
+    // desktop's own dialogs keep it; only while the chosen type is the default extension's own does
+    // such a name get that extension.
+    auto suffixForType = [&dialog, &filters, &request, extension](const QString& chosen) {
+        const qsizetype index = filters.filters.indexOf(chosen);
+        const bool extensionsType
+            = index >= 0 && filters.patterns[index] == request.defaultExtension;
+        dialog.setDefaultSuffix(extensionsType ? extension : QString());
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixForType);
+    suffixForType(dialog.selectedNameFilter());
     auto widenAllFiles = [&dialog, &filters](const QString& chosen) {
         const qsizetype index = filters.filters.indexOf(chosen);
         if (index >= 0 && filters.matchesEverything[index]) {
