@@ -12,6 +12,7 @@
 #include "platform/files/memoryroom.h"
 #include "platform/files/newfile.h"
 #include "platform/files/safefilewriter.h"
+#include "platform/files/writeerrors.h"
 #include "platform/forms/busycursor.h"
 #include "platform/text/bytetext.h"
 #include "platform/text/pieceencoder.h"
@@ -499,7 +500,11 @@ bool Quillet::encodeAndWrite(const QString& path)
         // keepIntactText, already on its way, says what happened.
         if (holdsBrokenText(content))
             return false;
-        showError(written.error);
+        QString error = written.error;
+        // Where the user may not write, the way out is another place.
+        if (writingRefused(path))
+            error += QStringLiteral(" You can use Save As to save the text somewhere else.");
+        showError(error);
         return false;
     }
     m_state.Encoding = encoding;
