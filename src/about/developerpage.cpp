@@ -75,7 +75,9 @@ DeveloperPage::DeveloperPage(Services& services, LoadableForm& self, LoadableFor
     auto* studies = new FormLabel(this, QStringLiteral("Label11"),
         ContactDetails::developerStudies(), { 800, 1450, 7500, 240 });
     studies->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    studies->setForeColor(palette().color(QPalette::HighlightedText));
+    // White, the highlight-text colour of the desktop the page was drawn for, reads on the
+    // picture's dusk band whatever the desktop's colours are now.
+    studies->setForeColor(White);
 
     new FormLabel(
         this, QStringLiteral("Label3"), QStringLiteral("Mobile # :"), { 800, 2100, 930, 240 });

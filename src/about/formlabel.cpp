@@ -13,6 +13,7 @@ FormLabel::FormLabel(QWidget* form, const QString& name, const QString& caption,
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setForeColor(Qt::black);
     refit();
 }
 

@@ -5,8 +5,10 @@
 namespace quillet {
 
 // A label at its design position in twips, on a transparent background so the form's picture
-// shows through. A single-line label grows to fit its caption when its font grows rather than
-// cutting the caption off.
+// shows through. Its text is black unless given a colour of its own: the picture behind it is
+// fixed, so the desktop's text colour, light under a dark palette, is no colour for it. A
+// single-line label grows to fit its caption when its font grows rather than cutting the caption
+// off.
 class FormLabel : public QLabel
 {
     Q_OBJECT

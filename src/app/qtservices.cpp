@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -49,6 +50,7 @@ QMessageBox::Icon iconFor(int buttons)
 struct NameFilters
 {
     QStringList filters;
+    QStringList patterns;
     QList<bool> matchesEverything;
 };
 
@@ -65,6 +67,7 @@ NameFilters nameFiltersFrom(const QString& filter)
         result.filters.append(description.endsWith(suffix)
                 ? description
                 : QStringLiteral("%1 (%2)").arg(description, pattern));
+        result.patterns.append(pattern);
         result.matchesEverything.append(pattern == QStringLiteral("*.*") || pattern == u'*');
     }
     return result;
@@ -88,11 +91,21 @@ std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDial
     QString extension = request.defaultExtension;
     if (extension.startsWith(QStringLiteral("*.")))
         extension.remove(0, 2);
-    dialog.setDefaultSuffix(extension);
 
     const NameFilters filters = nameFiltersFrom(request.filter);
     if (!filters.filters.isEmpty())
         dialog.setNameFilters(filters.filters);
+    // A name typed without an extension is kept as typed (Makefile stays Makefile), as the
+    // desktop's own dialogs keep it; only while the chosen type is the default extension's own does
+    // such a name get that extension.
+    auto suffixForType = [&dialog, &filters, &request, extension](const QString& chosen) {
+        const qsizetype index = filters.filters.indexOf(chosen);
+        const bool extensionsType
+            = index >= 0 && filters.patterns[index] == request.defaultExtension;
+        dialog.setDefaultSuffix(extensionsType ? extension : QString());
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixForType);
+    suffixForType(dialog.selectedNameFilter());
     auto widenAllFiles = [&dialog, &filters](const QString& chosen) {
         const qsizetype index = filters.filters.indexOf(chosen);
         if (index >= 0 && filters.matchesEverything[index]) {
@@ -116,6 +129,37 @@ std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDial
     return dialog.selectedFiles().front();
 }
 
+// A box left without an answer, by Esc or by its close box, answers Cancel whatever its buttons.
+// Left to itself the toolkit takes the No of a Yes/No box for that, and a question whose No throws
+// something away must not lose it to a user who only put the question off.
+class AnsweredBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    bool unanswered() const { return m_unanswered; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+            m_unanswered = true;
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        // A button that was clicked closes the box without this event; one that is here with no
+        // button clicked is the close box.
+        if (!clickedButton())
+            m_unanswered = true;
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_unanswered = false;
+};
+
 } // namespace
 
 QtServices::QtServices()
@@ -129,7 +173,7 @@ QtServices::~QtServices()
 
 MessageResult QtServices::messageBox(const QString& text, int buttons, const QString& title)
 {
-    QMessageBox box(iconFor(buttons), title.isEmpty() ? applicationTitle() : title, text,
+    AnsweredBox box(iconFor(buttons), title.isEmpty() ? applicationTitle() : title, text,
         QMessageBox::NoButton, QApplication::activeWindow());
     QList<QAbstractButton*> order;
     switch (buttons & 7) {
@@ -148,6 +192,8 @@ MessageResult QtServices::messageBox(const QString& text, int buttons, const QSt
     if (defaultIndex < order.size())
         box.setDefaultButton(qobject_cast<QPushButton*>(order[defaultIndex]));
     box.exec();
+    if (box.unanswered())
+        return MessageResult::Cancel;
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
         return MessageResult::Yes;

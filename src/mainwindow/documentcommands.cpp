@@ -12,6 +12,7 @@
 #include "platform/files/memoryroom.h"
 #include "platform/files/newfile.h"
 #include "platform/files/safefilewriter.h"
+#include "platform/files/writeerrors.h"
 #include "platform/forms/busycursor.h"
 #include "platform/text/bytetext.h"
 #include "platform/text/pieceencoder.h"
@@ -45,6 +46,13 @@ qsizetype documentLengthOf(const ByteText& file)
     const qint64 lastLine = file.lineCount() - 1;
     const bool endsWithBreak = lastLine > 0 && file.lineStart(lastLine) == file.length();
     return file.length() - (endsWithBreak ? LineBreak.size() : 0);
+}
+
+// Opening ends by removing the line break appended after the last line, which leaves the caret
+// after it: at the end of the text, and the view scrolled to show it.
+void showEndOfText(TextBox& box)
+{
+    box.setSelStart(box.length());
 }
 
 } // namespace
@@ -209,6 +217,7 @@ void Quillet::readDocument(const QString& path)
     document.identity = identity;
     if (!putDocument(std::move(document)))
         return;
+    showEndOfText(*m_text1);
     if (anyLine)
         keepUndoOfOpening(m_text1->content());
     if (anyLine || !wasEmpty)
@@ -277,6 +286,7 @@ bool Quillet::startReadingLargeFile(
     document.identity = identity;
     if (!putDocument(std::move(document)))
         return false;
+    showEndOfText(*m_text1);
     // No undo of the opening until the whole text is in.
     m_state.UndoReady = false;
     m_opening = std::make_unique<FileOpening>(std::move(read), start, *m_text1);
@@ -328,8 +338,12 @@ void Quillet::takeRestOfFile()
         return text;
     };
     const bool edited = m_state.Dirty;
+    // A caret still where the shown part ends follows the text to its end.
+    const bool caretAtEnd = !m_text1->hasSelection() && m_text1->caret() == m_text1->length();
     const PieceText text = continued(m_text1->content());
     m_text1->continueText(text);
+    if (caretAtEnd && !edited)
+        showEndOfText(*m_text1);
     m_state.Encoding = whole->encoding();
     m_state.Breaks = whole->breaks();
     if (edited) {
@@ -486,7 +500,11 @@ bool Quillet::encodeAndWrite(const QString& path)
         // keepIntactText, already on its way, says what happened.
         if (holdsBrokenText(content))
             return false;
-        showError(written.error);
+        QString error = written.error;
+        // Where the user may not write, the way out is another place.
+        if (writingRefused(path))
+            error += QStringLiteral(" You can use Save As to save the text somewhere else.");
+        showError(error);
         return false;
     }
     m_state.Encoding = encoding;

@@ -61,7 +61,12 @@ GoToDialog::GoToDialog(SearchCommands& search)
 
 void GoToDialog::Form_Load()
 {
-    placeBesideMainWindow(*this, m_search.window(), 3400.0F, 2400.0F);
+    placeBesideMainWindow();
+}
+
+void GoToDialog::placeBesideMainWindow()
+{
+    quillet::placeBesideMainWindow(*this, m_search.window(), 3400.0F, 2400.0F);
 }
 
 void GoToDialog::Text1_Change()

@@ -21,6 +21,9 @@ public:
     QPushButton* Go_To() const { return m_goTo; }
     QPushButton* Cancel() const { return m_cancel; }
 
+    // Where loading places the dialog: by the main window's frame as it is now.
+    void placeBesideMainWindow();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -6,7 +6,17 @@ namespace quillet {
 
 LineNumberKey lineNumberKey(int key, Qt::KeyboardModifiers modifiers, const QString& typed)
 {
-    if (typed.isEmpty() || modifiers & (Qt::ControlModifier | Qt::MetaModifier))
+    if (modifiers & Qt::MetaModifier)
+        return LineNumberKey::Passes;
+    // Ctrl with a letter types a control character, which is no digit: the box's own paste, cut,
+    // copy, undo and select all go with it, as in the Font dialog's size box.
+    if (modifiers & Qt::ControlModifier)
+        return key >= Qt::Key_A && key <= Qt::Key_Z ? LineNumberKey::Refused
+                                                    : LineNumberKey::Passes;
+    // The other key that pastes.
+    if (key == Qt::Key_Insert && modifiers & Qt::ShiftModifier)
+        return LineNumberKey::Refused;
+    if (typed.isEmpty())
         return LineNumberKey::Passes;
     switch (key) {
     case Qt::Key_Backspace:

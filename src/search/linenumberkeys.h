@@ -15,9 +15,11 @@ enum class LineNumberKey {
     Refused,
 };
 
-// Navigation, editing and clipboard keys type no character; only typed characters are filtered,
-// so a pasted text can still bring anything (the number is read leniently). An Alt key that
-// reaches the box is no access key and types nothing, not even a digit.
+// Navigation and editing keys type no character; only typed characters are filtered. Ctrl with a
+// letter types a control character and is dropped, the box's paste among them; Shift+Insert, the
+// other paste key, is dropped too, so only a paste with the mouse can still bring other text (the
+// number is read leniently). An Alt key that reaches the box is no access key and types nothing,
+// not even a digit.
 LineNumberKey lineNumberKey(int key, Qt::KeyboardModifiers modifiers, const QString& typed);
 
 } // namespace quillet

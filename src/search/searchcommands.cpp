@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace quillet {
 
 SearchCommands::SearchCommands(Quillet& window)
@@ -46,6 +48,12 @@ void SearchCommands::Replace_Click()
 
 void SearchCommands::Go_To_Click()
 {
+    // The main window's first activation loads the dialog and places it, and can come before the
+    // window manager has framed the main window and it has been put in the middle by its frame.
+    // The run's first dialog is therefore placed again by the frame the main window has now; later
+    // ones stand where the main window stood when they were loaded.
+    if (!std::exchange(m_goToShown, true) && m_goTo.isLoaded() && !m_goTo.form()->isVisible())
+        m_goTo.form()->placeBesideMainWindow();
     m_goTo.show();
 }
 

@@ -45,6 +45,8 @@ private:
     FormHolder<FindDialog> m_find;
     FormHolder<ReplaceDialog> m_replace;
     FormHolder<GoToDialog> m_goTo;
+    // Whether a Go To dialog has been shown in this run.
+    bool m_goToShown = false;
 };
 
 } // namespace quillet

@@ -1,6 +1,8 @@
 #include "support/programfixture.h"
 
 #include "about/aboutcommands.h"
+#include "about/artwork.h"
+#include "about/developerpage.h"
 #include "about/formlabel.h"
 #include "mainwindow/quillet.h"
 #include "platform/desktop/registry.h"
@@ -9,8 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cmath>
+#include <utility>
 
 using namespace quillet;
 
@@ -31,6 +38,42 @@ FormLabel* label(QWidget* form, const char* name)
     if (!found)
         qFatal("no label %s", name);
     return found;
+}
+
+// The contrast ratio of two colours as the accessibility guidelines define it, 1 to 21.
+double contrast(const QColor& first, const QColor& second)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+            + 0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The picture's colour behind a part of the form, on average.
+QColor meanColour(const QImage& picture, const QRect& part)
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    int count = 0;
+    const QRect inside = part.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            red += pixel.redF();
+            green += pixel.greenF();
+            blue += pixel.blueF();
+            ++count;
+        }
+    }
+    return count ? QColor::fromRgbF(float(red / count), float(green / count), float(blue / count))
+                 : QColor();
 }
 
 const QColor Blue(0, 0, 255);
@@ -59,6 +102,7 @@ private slots:
     void developerNameAndNextOpenTheDeveloperPage();
     void systemInfoStartsTheProgramTheRegistryNames();
     void activatingTheMainWindowBringsTheBoxBack();
+    void labelsReadOnTheirPictureUnderAnyPalette();
 
 private:
     AboutBox* showAbout();
@@ -294,6 +338,43 @@ void AboutBoxTest::activatingTheMainWindowBringsTheBoxBack()
     QCOMPARE(m_fixture->services.beeps, beeps + 1);
     QVERIFY(box->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), box);
+}
+
+void AboutBoxTest::labelsReadOnTheirPictureUnderAnyPalette()
+{
+    // A dark desktop: light text on dark windows, and a dark highlight text.
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x2d2d2d));
+    dark.setColor(QPalette::WindowText, QColor(0xd0d0d0));
+    dark.setColor(QPalette::Text, QColor(0xd0d0d0));
+    dark.setColor(QPalette::HighlightedText, QColor(0x202020));
+    QApplication::setPalette(dark);
+
+    AboutBox* box = showAbout();
+    QTest::mouseClick(label(box, "LblNext"), Qt::LeftButton);
+    DeveloperPage* page = m_fixture->program().about().FrmOrv().form();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    const std::pair<QWidget*, void (*)(QPainter&, const QRectF&)> forms[]
+        = { { box, paintAboutBackground }, { page, paintDeveloperBackground } };
+    for (const auto& [form, paintPicture] : forms) {
+        QImage picture(form->size(), QImage::Format_RGB32);
+        QPainter painter(&picture);
+        paintPicture(painter, QRectF(picture.rect()));
+        painter.end();
+        for (const FormLabel* shown : form->findChildren<FormLabel*>()) {
+            // A layered title reads by its three copies together, in the colours drawn for it.
+            if (shown->text().isEmpty() || shown->objectName().contains(u'('))
+                continue;
+            const double ratio
+                = contrast(shown->foreColor(), meanColour(picture, shown->geometry()));
+            QVERIFY2(ratio >= 3,
+                qPrintable(QStringLiteral("%1 on %2: contrast %3")
+                               .arg(shown->objectName(), form->objectName())
+                               .arg(ratio)));
+        }
+    }
 }
 
 QTEST_MAIN(AboutBoxTest)

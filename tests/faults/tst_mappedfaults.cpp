@@ -60,6 +60,7 @@ void MappedFaultsTest::fileChangedUnderTheEditor()
     QVERIFY(window.Text1().content().original());
     QVERIFY(window.Text1().content().original()->isMapped());
     window.Text1().setFocus();
+    QTest::keyClick(&window.Text1(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&window.Text1(), Qt::Key_A);
 
     constexpr qint64 ChangedAt = 700000;
@@ -130,6 +131,7 @@ void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
     QVERIFY(window.Text1().content().original()->isMapped());
     TextBox& text = window.Text1();
     text.setFocus();
+    QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&text, Qt::Key_A);
     QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(fixture.readFile(other), "a" + bytes);

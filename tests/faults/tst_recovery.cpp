@@ -150,21 +150,26 @@ void RecoveryTest::endedProgramsTextIsOffered_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("withFile");
-    QTest::addColumn<bool>("recover");
+    QTest::addColumn<MessageResult>("answer");
 
-    QTest::newRow("SIGTERM, new document, recovered") << int(SIGTERM) << false << true;
-    QTest::newRow("SIGHUP, opened file, recovered") << int(SIGHUP) << true << true;
-    QTest::newRow("SIGINT, opened file, declined") << int(SIGINT) << true << false;
+    QTest::newRow("SIGTERM, new document, recovered")
+        << int(SIGTERM) << false << MessageResult::Yes;
+    QTest::newRow("SIGHUP, opened file, recovered") << int(SIGHUP) << true << MessageResult::Yes;
+    QTest::newRow("SIGINT, opened file, declined") << int(SIGINT) << true << MessageResult::No;
     // Nothing runs at a kill: the copy written when the typing paused is what is left.
-    QTest::newRow("SIGKILL, opened file, recovered") << int(SIGKILL) << true << true;
-    QTest::newRow("SIGKILL, new document, declined") << int(SIGKILL) << false << false;
+    QTest::newRow("SIGKILL, opened file, recovered") << int(SIGKILL) << true << MessageResult::Yes;
+    QTest::newRow("SIGKILL, new document, declined") << int(SIGKILL) << false << MessageResult::No;
+    // Esc or the close box: the question is put off, not answered.
+    QTest::newRow("SIGKILL, new document, put off")
+        << int(SIGKILL) << false << MessageResult::Cancel;
+    QTest::newRow("SIGTERM, opened file, put off") << int(SIGTERM) << true << MessageResult::Cancel;
 }
 
 void RecoveryTest::endedProgramsTextIsOffered()
 {
     QFETCH(int, signal);
     QFETCH(bool, withFile);
-    QFETCH(bool, recover);
+    QFETCH(MessageResult, answer);
     const QString document = withFile ? m_dir->filePath(QStringLiteral("notes.txt")) : QString();
     if (withFile) {
         QFile file(document);
@@ -193,7 +198,7 @@ void RecoveryTest::endedProgramsTextIsOffered()
 
     ProgramFixture fixture;
     fixture.services.state = m_state;
-    fixture.services.messageAnswers.enqueue(recover ? MessageResult::Yes : MessageResult::No);
+    fixture.services.messageAnswers.enqueue(answer);
     QVERIFY(fixture.start());
     QTRY_COMPARE(fixture.services.messages.size(), 1);
     const FakeServices::Message& asked = fixture.services.messages.first();
@@ -207,10 +212,25 @@ void RecoveryTest::endedProgramsTextIsOffered()
                                   "to recover its text?"));
 
     Quillet& window = fixture.window();
-    if (!recover) {
+    if (answer == MessageResult::No) {
         QCOMPARE(window.Text1().text(), QString());
         QVERIFY(!window.state().Dirty);
         QCOMPARE(copiesIn(m_state), QStringList());
+        return;
+    }
+    if (answer == MessageResult::Cancel) {
+        QCOMPARE(window.Text1().text(), QString());
+        QVERIFY(!window.state().Dirty);
+        QCOMPARE(copiesIn(m_state), copies);
+        // Asked again at the next start, and recovered then.
+        ProgramFixture next;
+        next.services.state = m_state;
+        next.services.messageAnswers.enqueue(MessageResult::Yes);
+        QVERIFY(next.start());
+        QTRY_COMPARE(next.services.messages.size(), 1);
+        QCOMPARE(next.services.messages.first().text, asked.text);
+        QCOMPARE(next.window().Text1().text(), record->text);
+        QVERIFY(next.window().state().Dirty);
         return;
     }
     QCOMPARE(window.Text1().text(), record->text);

@@ -242,16 +242,18 @@ void SaveFaultsTest::refusedSave_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("reason"); // {folder} and {file} stand for the paths
 
+    // Where the user may not write, the message names the way out.
+    const QString wayOut = QStringLiteral(" You can use Save As to save the text somewhere else.");
     const QString noWrite
-        = QStringLiteral("Permission denied: cannot write in the folder {folder}.");
+        = QStringLiteral("Permission denied: cannot write in the folder {folder}.") + wayOut;
+    const QString readOnly = QStringLiteral("Permission denied: cannot write {file}.") + wayOut;
     QTest::newRow("Save into a folder without write permission")
         << "folder read-only" << true << "Save" << noWrite;
     QTest::newRow("Save As into a folder without write permission")
         << "folder read-only" << true << "Save As" << noWrite;
-    QTest::newRow("Save over a read-only file") << "file read-only" << true << "Save"
-                                                << "Permission denied: cannot write {file}.";
-    QTest::newRow("Save As over a read-only file") << "file read-only" << true << "Save As"
-                                                   << "Permission denied: cannot write {file}.";
+    QTest::newRow("Save over a read-only file") << "file read-only" << true << "Save" << readOnly;
+    QTest::newRow("Save As over a read-only file")
+        << "file read-only" << true << "Save As" << readOnly;
     QTest::newRow("Save after the file's folder vanished") << "folder removed" << false << "Save"
                                                            << "The folder {folder} does not exist.";
     QTest::newRow("Save As into a folder that vanished") << "folder removed" << false << "Save As"
@@ -318,6 +320,10 @@ void SaveFaultsTest::refusedSave()
 
     checkErrorShown(
         fixture.services, QString(reason).replace("{folder}", folder).replace("{file}", file));
+    // The message is the reason, whole, and nothing after it.
+    const QString shown = fixture.services.messages.first().text;
+    QVERIFY2(shown.endsWith(QString(reason).replace("{folder}", folder).replace("{file}", file)),
+        qPrintable(shown));
     QCOMPARE(DocumentSnapshot::of(window), before);
     QCOMPARE(QFileInfo(folder).isDir(), folderExists);
     if (folderExists)

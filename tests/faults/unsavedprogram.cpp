@@ -43,6 +43,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // Typed at the start of the text, before an opened file's first line.
+    QTest::keyClick(&window.Text1(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(&window.Text1(), QString::fromLocal8Bit(argv[2]));
     std::fputs("typed\n", stdout);
     std::fflush(stdout);

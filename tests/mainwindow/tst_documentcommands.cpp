@@ -29,6 +29,14 @@ void type(Quillet& window, const QString& text)
     QTest::keyClicks(&window.Text1(), text);
 }
 
+// The caret at the end of the text with nothing selected, and on the screen: both the line and
+// the place in it scrolled into view.
+bool caretShownAtEnd(const TextBox& box)
+{
+    return box.caret() == box.length() && !box.hasSelection()
+        && box.viewport()->rect().contains(box.caretRect(box.caret()).center().toPoint());
+}
+
 } // namespace
 
 class DocumentCommandsTest : public QObject
@@ -41,6 +49,8 @@ private slots:
     void filesOfThisSystemOpenAsLinesAndSaveBackByteForByte();
     void editsKeepTheLineBreaksOfTheOpenedFile();
     void openLeavesTheUndoPairOfItsLastLineBreak();
+    void openLeavesTheCaretAtTheEndInView_data();
+    void openLeavesTheCaretAtTheEndInView();
     void largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead_data();
     void largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead();
     void failedOpenLeavesTheDocumentAsItWas_data();
@@ -285,6 +295,44 @@ void DocumentCommandsTest::editsKeepTheLineBreaksOfTheOpenedFile()
     QCOMPARE(fixture.readFile(fresh), QByteArray("a\r\nb\r\n"));
 }
 
+void DocumentCommandsTest::openLeavesTheCaretAtTheEndInView_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("byName");
+    const QByteArray lines = repeated("a line of a file longer than the screen\r\n", 2000);
+    QTest::newRow("lines ending with a break") << lines << false;
+    QTest::newRow("a last line without a break") << lines + "last" << false;
+    QTest::newRow("a last line wider than the screen") << lines + repeated("wide ", 400) + "end\r\n"
+                                                       << false;
+    QTest::newRow("named at the start or dropped") << lines << true;
+    QTest::newRow("an empty file") << QByteArray() << false;
+}
+
+void DocumentCommandsTest::openLeavesTheCaretAtTheEndInView()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, byName);
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    const QString path = fixture.writeFile(QStringLiteral("long.txt"), bytes);
+    if (byName) {
+        window.openFile(path);
+    } else {
+        fixture.services.fileAnswers.enqueue(path);
+        trigger(window.menus().Open1);
+    }
+    QCOMPARE(window.Text1().length(), bytes.endsWith("\r\n") ? bytes.size() - 2 : bytes.size());
+    QVERIFY2(caretShownAtEnd(window.Text1()),
+        qPrintable(
+            QStringLiteral("caret %1 of %2, lines %3 to %4 shown")
+                .arg(window.Text1().caret())
+                .arg(window.Text1().length())
+                .arg(window.Text1().firstVisibleLine())
+                .arg(window.Text1().firstVisibleLine() + window.Text1().visibleLineCount())));
+    QVERIFY(!window.state().Dirty);
+}
+
 void DocumentCommandsTest::openLeavesTheUndoPairOfItsLastLineBreak()
 {
     ProgramFixture fixture;
@@ -332,8 +380,11 @@ void DocumentCommandsTest::largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead
     QVERIFY(window.Text1().length() > 0);
     QVERIFY(window.Text1().length() < bytes.size());
     QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - ") + path);
+    // The caret at the end of what is shown, which it follows as long as nobody moves it.
+    QVERIFY(caretShownAtEnd(window.Text1()));
     if (typeMeanwhile) {
         window.Text1().setFocus();
+        QTest::keyClick(&window.Text1(), Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(&window.Text1(), Qt::Key_Down);
         type(window, QStringLiteral("Z"));
     }
@@ -351,6 +402,8 @@ void DocumentCommandsTest::largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead
     QCOMPARE(window.StatusBar1().panel(7).text(),
         QStringLiteral("No. of Characters: ") + QString::number(text.size()));
     QCOMPARE(window.state().Dirty, typeMeanwhile);
+    if (!typeMeanwhile)
+        QVERIFY(caretShownAtEnd(window.Text1()));
     // Ctrl+End now reaches the end of the file.
     window.Text1().setFocus();
     QTest::keyClick(&window.Text1(), Qt::Key_End, Qt::ControlModifier);

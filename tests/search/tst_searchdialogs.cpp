@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -109,6 +111,7 @@ private slots:
     void replaceCommandsRefuseDocumentsTooLong();
     void goToLineTakesDigitsOnlyAndClosesAfterAJump();
     void goToLineReportsWhatItCannotReach();
+    void firstGoToStandsByTheMainWindowAsItIsWhenShown();
     void goToActsModalButFindDoesNot();
 };
 
@@ -505,6 +508,14 @@ void SearchDialogsTest::goToLineTakesDigitsOnlyAndClosesAfterAJump()
         QTest::keyClick(goTo->Text1(), key, Qt::AltModifier);
     QCOMPARE(goTo->Text1()->text(), QStringLiteral("003"));
     QCOMPARE(fixture.services.beeps, 8);
+    // Ctrl with a letter types a control character: dropped with a beep, the box's paste, cut,
+    // select all, copy and undo among them, and Shift+Insert pastes nothing either.
+    QGuiApplication::clipboard()->setText(QStringLiteral("42x"));
+    for (const Qt::Key key : { Qt::Key_V, Qt::Key_A, Qt::Key_X, Qt::Key_C, Qt::Key_Z })
+        QTest::keyClick(goTo->Text1(), key, Qt::ControlModifier);
+    QTest::keyClick(goTo->Text1(), Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(goTo->Text1()->text(), QStringLiteral("003"));
+    QCOMPARE(fixture.services.beeps, 14);
 
     QTest::keyClick(goTo->Text1(), Qt::Key_Return);
     QCOMPARE(window.Text1().selStart(), 6);
@@ -524,6 +535,46 @@ void SearchDialogsTest::goToLineTakesDigitsOnlyAndClosesAfterAJump()
     trigger(window.menus().Go_To);
     QTest::keyClick(search.goToForm().form()->Text1(), Qt::Key_Escape);
     QVERIFY(!search.goToForm().isLoaded());
+}
+
+void SearchDialogsTest::firstGoToStandsByTheMainWindowAsItIsWhenShown()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    FormHolder<GoToDialog>& form = fixture.program().search().goToForm();
+    const auto standsBy = [&window](const GoToDialog& goTo) {
+        return std::abs(pixelsToTwips(goTo.x(), &goTo)
+                   - (window.leftTwips() + window.widthTwips() - 3400))
+            < 30
+            && std::abs(pixelsToTwips(goTo.y(), &goTo)
+                   - (window.topTwips() + window.heightTwips() / 2 - 1200))
+            < 30;
+    };
+    const auto moveMainWindow = [&window] {
+        const QPoint to = window.pos() + QPoint(60, 45);
+        window.move(to);
+        QTRY_COMPARE(window.pos(), to);
+    };
+
+    // Loaded hidden, as an activation of the main window loads it; then the main window settles
+    // somewhere else, as it does once the window manager has framed it.
+    QVERIFY(!form.isVisible());
+    moveMainWindow();
+    trigger(window.menus().Go_To);
+    QVERIFY(form.form()->isVisible());
+    QVERIFY(standsBy(*form.form()));
+    QTest::keyClick(form.form()->Text1(), Qt::Key_Escape);
+    QVERIFY(!form.isLoaded());
+
+    // Later ones stand where the main window stood when they were loaded.
+    QVERIFY(!form.isVisible());
+    QVERIFY(standsBy(*form.form()));
+    moveMainWindow();
+    QVERIFY(!standsBy(*form.form()));
+    const QPoint loadedAt = form.form()->pos();
+    trigger(window.menus().Go_To);
+    QCOMPARE(form.form()->pos(), loadedAt);
 }
 
 void SearchDialogsTest::goToLineReportsWhatItCannotReach()

@@ -134,6 +134,24 @@ QString describeWriteError(int error, const QByteArray& file, const QByteArray& 
     }
 }
 
+bool writingRefused(const QString& path)
+{
+    const auto refused = [](const QByteArray& native, int mode) {
+        if (::faccessat(AT_FDCWD, native.constData(), mode, AT_EACCESS) == 0)
+            return false;
+        // A disk mounted read-only and the immutable and append-only marks refuse as
+        // permissions do.
+        return errno == EACCES || errno == EPERM || errno == EROFS;
+    };
+    const QByteArray file = nativeFileName(path);
+    if (refused(nativeFolderOf(file), W_OK | X_OK))
+        return true;
+    // A folder in the file's place is no file to write, whoever may write in it.
+    struct stat status;
+    return ::stat(file.constData(), &status) == 0 && !S_ISDIR(status.st_mode)
+        && refused(file, W_OK);
+}
+
 QString describeFileError(int error, const QByteArray& file)
 {
     if (error == EPERM) {

@@ -26,4 +26,9 @@ QString describeWriteError(int error, const QByteArray& file, const QByteArray& 
 // As describeWriteError(), for opening the file itself rather than making a new one in its folder.
 QString describeFileError(int error, const QByteArray& file);
 
+// True when this user may not write at `path`: the file itself where it is there, or its folder,
+// which a safe save writes in too. False where the question has another answer, such as a folder
+// that is not there or a folder in the file's place.
+bool writingRefused(const QString& path);
+
 } // namespace quillet

@@ -3,6 +3,7 @@
 #include "platform/desktop/services.h"
 #include "platform/forms/conversions.h"
 
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +44,16 @@ QString lockLabel(PanelStyle style)
     default:
         return {};
     }
+}
+
+// A panel keeps its width unless its text needs more: then it grows to show the whole text, so
+// that a number such as the character count is never shown cut, and so read as another number.
+int fixedPanelWidth(const StatusBarPanel& panel, const QFontMetrics& metrics, int dpi)
+{
+    const int designed = twipsToPixels(std::max(panel.width(), panel.minWidth()), dpi);
+    // The text area lies inside the frame's margins and the gap after the frame.
+    const int needed = metrics.horizontalAdvance(panel.text()) + 2 * textMargin + 2;
+    return std::max(designed, needed);
 }
 
 } // namespace
@@ -174,10 +185,9 @@ QSize StatusBarControl::sizeHint() const
     int width = 0;
     for (const auto& panel : m_panels) {
         if (panel->isVisible())
-            width += twipsToPixels(panel->autoSize() == PanelAutoSize::Spring
-                    ? panel->minWidth()
-                    : std::max(panel->width(), panel->minWidth()),
-                logicalDpiX());
+            width += panel->autoSize() == PanelAutoSize::Spring
+                ? twipsToPixels(panel->minWidth(), logicalDpiX())
+                : fixedPanelWidth(*panel, fontMetrics(), logicalDpiX());
     }
     return { width, twipsToPixels(m_heightTwips, logicalDpiY()) };
 }
@@ -193,6 +203,8 @@ std::vector<QRect> StatusBarControl::layoutPanels() const
     const int dpi = logicalDpiX();
     std::vector<int> widths(m_panels.size(), 0);
     int fixedWidth = 0;
+    // What panels grown to fit their texts take beyond their own widths.
+    int grown = 0;
     int springs = 0;
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         const auto& panel = *m_panels[i];
@@ -202,17 +214,23 @@ std::vector<QRect> StatusBarControl::layoutPanels() const
             ++springs;
             continue;
         }
-        widths[i] = twipsToPixels(std::max(panel.width(), panel.minWidth()), dpi);
+        widths[i] = fixedPanelWidth(panel, fontMetrics(), dpi);
         fixedWidth += widths[i];
+        grown += widths[i] - twipsToPixels(std::max(panel.width(), panel.minWidth()), dpi);
     }
+    // The springs give way to the grown panels, below their minimum widths if need be, so the
+    // panels reach no further right than they would at their own widths.
     int left = std::max(0, width() - fixedWidth);
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         const auto& panel = *m_panels[i];
         if (!panel.isVisible() || panel.autoSize() != PanelAutoSize::Spring)
             continue;
-        const int share = left / springs--;
-        widths[i] = std::max(share, twipsToPixels(panel.minWidth(), dpi));
+        const int share = left / springs;
+        const int giving = grown / springs--;
+        widths[i] = std::max(share, twipsToPixels(panel.minWidth(), dpi) - giving);
+        widths[i] = std::max(widths[i], 0);
         left -= share;
+        grown -= giving;
     }
 
     std::vector<QRect> rects(m_panels.size());
@@ -294,12 +312,16 @@ void StatusBarControl::paintEvent(QPaintEvent*)
             ? Qt::AlignHCenter
             : panel.alignment() == PanelAlignment::Right ? Qt::AlignRight
                                                          : Qt::AlignLeft;
-        const QRect textArea = frame.adjusted(textMargin, 1, -textMargin, -1);
+        // A text that does not fit where the panel is seen (a spring that gave way, a window too
+        // narrow for the panels) ends in an ellipsis, never silently cut.
+        const QRect textArea = frame.adjusted(textMargin, 1, -textMargin, -1).intersected(rect());
+        const QString text
+            = fontMetrics().elidedText(panel.text(), Qt::ElideRight, std::max(textArea.width(), 0));
         painter.save();
         painter.setClipRect(textArea);
         painter.setPen(palette().color(
             panel.isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        painter.drawText(textArea, (horizontal | Qt::AlignVCenter).toInt(), panel.text());
+        painter.drawText(textArea, (horizontal | Qt::AlignVCenter).toInt(), text);
         painter.restore();
     }
 }

@@ -53,6 +53,8 @@ private slots:
     void addPanelInsertsAtIndexAndShiftsTheRest();
     void springPanelTakesWhatVisiblePanelsLeave_data();
     void springPanelTakesWhatVisiblePanelsLeave();
+    void countPanelGrowsToShowItsWholeText_data();
+    void countPanelGrowsToShowItsWholeText();
     void lockPanelIsEnabledExactlyWhileItsLockIsOn_data();
     void lockPanelIsEnabledExactlyWhileItsLockIsOn();
     void lockChangeRedrawsPanelDimmedOrNormal();
@@ -124,6 +126,47 @@ void TestStatusBarControl::springPanelTakesWhatVisiblePanelsLeave()
         }
     }
     QCOMPARE(bar.panelRect(1).width(), std::max(barWidth - fixed, pixels(bar, 1000)));
+}
+
+void TestStatusBarControl::countPanelGrowsToShowItsWholeText_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("barWidth");
+    QTest::newRow("short count, designed width") << QStringLiteral("0") << 1000;
+    QTest::newRow("nine digits") << QStringLiteral("212180103") << 1000;
+    QTest::newRow("ten digits in a narrow window") << QStringLiteral("2147483647") << 560;
+    QTest::newRow("a count wider than the caption's room")
+        << QStringLiteral("123456789012345678901234567890") << 700;
+}
+
+void TestStatusBarControl::countPanelGrowsToShowItsWholeText()
+{
+    QFETCH(QString, count);
+    QFETCH(int, barWidth);
+    FakeServices services;
+    StatusBarControl bar(services);
+    addProgramPanels(bar);
+    bar.resize(barWidth, 20);
+    const QString text = QStringLiteral("No. of Characters: ") + count;
+    bar.panel(7).setText(text);
+
+    const QRect shown = bar.panelRect(7);
+    const int needed = bar.fontMetrics().horizontalAdvance(text);
+    const int designed = pixels(bar, 2500);
+    // The whole text inside the panel, which keeps its width where the text fits.
+    QVERIFY2(shown.width() > needed,
+        qPrintable(QStringLiteral("%1 px for %2").arg(shown.width()).arg(needed)));
+    if (needed + 10 < designed)
+        QCOMPARE(shown.width(), designed);
+    // The caption panel gives way, below its minimum if need be: the count reaches no further
+    // right than a panel of its own width would.
+    int fixed = 0;
+    for (int index = 2; index <= 6; ++index)
+        fixed += pixels(bar, bar.panel(index).width());
+    const int springRoom = std::max(barWidth - fixed - designed, pixels(bar, 1000));
+    QCOMPARE(bar.panelRect(1).width(), std::max(springRoom - (shown.width() - designed), 0));
+    if (bar.panelRect(1).width() > 0)
+        QCOMPARE(shown.right() + 1, std::max(barWidth, pixels(bar, 1000) + fixed + designed));
 }
 
 void TestStatusBarControl::lockPanelIsEnabledExactlyWhileItsLockIsOn_data()
