@@ -61,6 +61,7 @@ private slots:
     void tabsAdvanceToStopsEveryEightAverageCharacters();
     void everyLineHasRoomForTheFacesItFallsBackTo();
     void aLineInATallerFaceIsTallerAlone();
+    void underlineRunsThroughTabs();
     void doubleClickTakesTheWordAtTheCaretPositionOfTheClick_data();
     void doubleClickTakesTheWordAtTheCaretPositionOfTheClick();
     void aClickDuringCompositionCommitsItWhereItWasComposed();
@@ -387,6 +388,28 @@ void TextViewTest::aLineInATallerFaceIsTallerAlone()
     const qsizetype fourthNow = shown.box.lines().lineStart(4);
     QCOMPARE(shown.box.caretRect(fourthNow).top() - shown.box.caretRect(fourthNow - 2).top(),
         qreal(normal));
+}
+
+void TextViewTest::underlineRunsThroughTabs()
+{
+    Shown shown(QStringLiteral("a\t\tb"));
+    QFont font = shown.box.font();
+    font.setUnderline(true);
+    shown.box.setFont(font);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    const QImage image = shown.viewport()->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    // Every column of the tabs' gap holds ink on some row of the line: the underline.
+    const QRectF afterA = shown.box.caretRect(1);
+    const QRectF beforeB = shown.box.caretRect(3);
+    QVERIFY(beforeB.left() - afterA.left() > 20);
+    const qreal scale = image.devicePixelRatio();
+    for (int x = int(afterA.left()) + 2; x < int(beforeB.left()) - 2; ++x) {
+        bool ink = false;
+        for (int y = int(afterA.top()); y < int(afterA.bottom()) && !ink; ++y)
+            ink = image.pixel(int(x * scale), int(y * scale)) != background;
+        QVERIFY2(ink, qPrintable(QStringLiteral("no underline at x %1 of the tabs' gap").arg(x)));
+    }
 }
 
 void TextViewTest::doubleClickTakesTheWordAtTheCaretPositionOfTheClick_data()
