@@ -2,6 +2,7 @@
 // caret stop, word step, word deletion, caret position, double-clicked word and typed character
 // near a cut is held to the same line laid out whole by QTextLayout. The caret stays in sight in
 // such lines, and lines in any script keep to their own rows.
+#include "platform/textview/lineindex.h"
 #include "platform/textview/textbox.h"
 
 #include <QApplication>
@@ -312,6 +313,7 @@ private slots:
     void linesOfMixedScriptsDoNotOverlap();
     void directionsMixAsInTheWholeLine_data() { addMixedLines(); }
     void directionsMixAsInTheWholeLine();
+    void identicalLongLinesLineUp();
 };
 
 void LongLinesTest::initTestCase()
@@ -753,6 +755,37 @@ void LongLinesTest::directionsMixAsInTheWholeLine()
         ++compared;
     }
     QVERIFY(compared > 50);
+}
+
+void LongLinesTest::identicalLongLinesLineUp()
+{
+    // Three identical lines, each far longer than the screen: the lines not holding the caret are
+    // measured up to the screen too, so their characters stand under the caret line's, and Down
+    // keeps the caret's column.
+    const QString line = wordsOf({ QStringLiteral("lorem"), QStringLiteral("ipsum"),
+                                     QStringLiteral("WIDE"), QStringLiteral("ill") },
+        u' ', 30000);
+    Shown shown(QStringList(3, line).join(QStringLiteral("\r\n")));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    const LineIndex& lines = shown.box.lines();
+    for (const qsizetype column : { qsizetype(15001), line.size() }) {
+        shown.box.setCaret(column);
+        shown.box.ensureCaretVisible();
+        QVERIFY(shown.inView(column));
+        for (const qsizetype other : { 1, 2 }) {
+            const qreal x = shown.box.caretRect(lines.lineStart(other) + column).left();
+            QVERIFY2(std::abs(x - shown.box.caretRect(column).left()) < 0.5,
+                qPrintable(QStringLiteral("column %1 of line %2 stands at x %3, of line 0 at %4")
+                               .arg(column)
+                               .arg(other)
+                               .arg(x)
+                               .arg(shown.box.caretRect(column).left())));
+        }
+        QTest::keyClick(&shown.box, Qt::Key_Down);
+        QCOMPARE(shown.box.caret() - lines.lineStart(1), column);
+        QTest::keyClick(&shown.box, Qt::Key_Down);
+        QCOMPARE(shown.box.caret() - lines.lineStart(2), column);
+    }
 }
 
 QTEST_MAIN(LongLinesTest)
