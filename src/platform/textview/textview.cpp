@@ -460,9 +460,12 @@ void TextView::resizeEvent(QResizeEvent* event)
 void TextView::scrollContentsBy(int dx, int /*dy*/)
 {
     // The scroll bar moved by the user, or clamped to a shorter range.
-    if (dx != 0 && !m_settingScrollX)
+    if (dx != 0 && !m_settingScrollX) {
         m_scrollX
             = std::min<qreal>(horizontalScrollBar()->value() * m_scrollXScale, m_scrollXMaximum);
+        // Scrolled away by hand: a later resize leaves the view where the user put it.
+        m_showStartWhenSized = false;
+    }
     viewport()->update();
 }
 
