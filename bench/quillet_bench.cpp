@@ -43,8 +43,9 @@ const char* const Floor = "floor";
 // The scenarios --only chooses from, in the order a full run takes them.
 const QStringList Scenarios { QStringLiteral("1mb"), QStringLiteral("10mb"), QStringLiteral("50mb"),
     QStringLiteral("lf"), QStringLiteral("search"), QStringLiteral("startup"),
-    QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("idle"),
-    QStringLiteral("bytes"), QStringLiteral("1gb"), QStringLiteral("4gb"), QStringLiteral("16gb") };
+    QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("views"),
+    QStringLiteral("idle"), QStringLiteral("bytes"), QStringLiteral("1gb"), QStringLiteral("4gb"),
+    QStringLiteral("16gb") };
 
 // The floor's open and, beside it, the best time of each of its parts.
 void reportFloorParts(const QString& what, const Figures& floor)
@@ -307,6 +308,17 @@ int main(int argc, char* argv[])
             { { Bare, bare.at("key-start") } });
         report("5 MB line with tabs: typed at the end, painted", ours.at("key-end"), "ms",
             { { Bare, bare.at("key-end") } });
+    }
+    if (!quick && wanted("views")) {
+        const Figures views = runInChild(QStringLiteral("views"), QString(), 0);
+        report("40 lines of 100,000 chars, from their middle: painted",
+            views.at("long-middle-paint"), "ms");
+        report("40 lines of 100,000 chars: typed in the middle, painted",
+            views.at("long-middle-key"), "ms");
+        report("40 lines of 100,000 chars: Down, painted", views.at("long-down"), "ms");
+        report("100,000 lines, one Chinese: open, painted", views.at("cjk-open"), "ms");
+        report("100,000 lines, one Chinese: Ctrl+End, painted", views.at("cjk-ctrlend"), "ms");
+        report("100,000 lines, one Chinese: Page Down, painted", views.at("cjk-pagedown"), "ms");
     }
     if (!quick && wanted("idle")) {
         const Figures idle = runInChild(QStringLiteral("idle"), QString(), 60);

@@ -773,6 +773,61 @@ Figures measureIdle(int seconds)
     return figures;
 }
 
+// The text view's own rows: a screenful of long lines shown from their middle (the first paint,
+// and a key), Down across long lines, and 100,000 Latin lines with one Chinese line among them
+// (open, Ctrl+End, Page Down), each until painted.
+Figures measureViews()
+{
+    Figures figures;
+    const QStringList words { QStringLiteral("lorem"), QStringLiteral("ipsum"),
+        QStringLiteral("dolor"), QStringLiteral("sit"), QStringLiteral("amet") };
+    QString longLine;
+    for (int i = 0; longLine.size() < 100000; ++i)
+        longLine += words[i % words.size()] + u' ';
+    TextBox box;
+    box.resize(800, 600);
+    box.show();
+    box.setText(QStringList(40, longLine).join(QStringLiteral("\r\n")));
+    settle();
+    figures["long-middle-paint"] = milliseconds([&] {
+        box.setCaret(longLine.size() / 2);
+        box.ensureCaretVisible();
+        box.viewport()->repaint();
+    });
+    std::vector<double> keys;
+    for (int i = 0; i < Repeats; ++i)
+        keys.push_back(keyUntilPainted(box, Qt::Key_X));
+    figures["long-middle-key"] = median(keys);
+    std::vector<double> downs;
+    for (int i = 0; i < Repeats; ++i)
+        downs.push_back(keyUntilPainted(box, Qt::Key_Down));
+    figures["long-down"] = median(downs);
+
+    QString latin;
+    latin.reserve(100001 * 24);
+    for (int i = 0; i < 100000; ++i) {
+        latin += QStringLiteral("line %1 of Latin text\r\n").arg(i);
+        if (i == 50000)
+            latin += QStringLiteral("\u4E2D\u6587\u7684\u4E00\u884C\r\n");
+    }
+    figures["cjk-open"] = milliseconds([&] {
+        box.setText(latin);
+        box.viewport()->repaint();
+    });
+    settle();
+    std::vector<double> ends;
+    std::vector<double> pages;
+    for (int i = 0; i < Repeats; ++i) {
+        QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);
+        settle();
+        pages.push_back(keyUntilPainted(box, Qt::Key_PageDown));
+        ends.push_back(keyUntilPainted(box, Qt::Key_End, Qt::ControlModifier));
+    }
+    figures["cjk-ctrlend"] = median(ends);
+    figures["cjk-pagedown"] = median(pages);
+    return figures;
+}
+
 } // namespace
 
 int runScenario(const QStringList& arguments)
@@ -804,6 +859,8 @@ int runScenario(const QStringList& arguments)
         figures = measureHugeEditor(arguments.value(3));
     else if (who == QStringLiteral("bytes"))
         figures = measureByteIndex(arguments.value(3));
+    else if (who == QStringLiteral("views"))
+        figures = measureViews();
     else
         figures = measureEditor(kind, megabytes, arguments.value(3));
     QTextStream out(stdout);

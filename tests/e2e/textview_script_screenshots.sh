@@ -2,7 +2,9 @@
 # Not a test: pictures of the text area for checking by eye that every line is drawn right, at scale
 # factors 1 and 2: tab-separated rows whose columns line up, lines of Chinese, Arabic, emoji,
 # Devanagari and accented Latin that keep to their own rows, a long line scrolled to where it is
-# cut for shaping, and a selection across lines of mixed heights.
+# cut for shaping, a selection across lines of mixed heights, a Chinese line among Latin ones (only
+# it taller, and as tall as the rest once its character is deleted), and long lines whose
+# directions mix in runs longer than a piece.
 # Arguments: the built program, the folder of default settings files, the folder for the pictures.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -48,6 +50,16 @@ with open(sys.argv[1], "w", newline="", encoding="utf-8") as f:
     f.write("\r\n".join(rows) + "\r\n")
 PY
 
+heights="$E2E_FILES/heights.txt"
+bidi="$E2E_FILES/bidi.txt"
+python3 - "$bidi" <<'PY'
+import sys
+hebrew = "Latin " + "".join("\u05e9\u05dc\u05d5\u05dd %d " % n for n in range(1, 1001))
+latin = "\u05e9\u05dc\u05d5\u05dd " + "".join("hello %d " % n for n in range(1, 1001))
+with open(sys.argv[1], "w", newline="", encoding="utf-8") as f:
+    f.write(latin + "\r\n" + hebrew + "\r\nshort line\r\n")
+PY
+
 shoot()
 {
     sleep 0.8
@@ -70,6 +82,33 @@ for scale in 1 2; do
     e2e_key ctrl+End
     shoot long-line-cut
 
+    kill "$E2E_PROGRAM_PID"
+    wait "$E2E_PROGRAM_PID" 2>/dev/null
+    E2E_PROGRAM_PID=""
+
+    # A right-to-left line of Latin words opens at its start, on the right; below it a Latin line
+    # whose Hebrew words read right to left, shown from the middle of the line.
+    e2e_start "$bidi"
+    e2e_wait_window "Orv Quillet - $bidi"
+    e2e_activate "$E2E_WINDOW"
+    shoot bidi-open
+    e2e_key Down End
+    shoot bidi-end
+    kill "$E2E_PROGRAM_PID"
+    wait "$E2E_PROGRAM_PID" 2>/dev/null
+    E2E_PROGRAM_PID=""
+
+    printf 'a\r\nb\r\nc\r\n\xe4\xb8\xad\r\nd\r\ne\r\nf\r\n' >"$heights"
+    e2e_start "$heights"
+    e2e_wait_window "Orv Quillet - $heights"
+    e2e_activate "$E2E_WINDOW"
+    shoot heights
+    # The Chinese character deleted: its line as tall as the others again.
+    e2e_key ctrl+Home Down Down Down End BackSpace
+    shoot heights-deleted
+    # Saved, so that no recovery copy of a changed text greets the next start.
+    e2e_key ctrl+s
+    sleep 1
     kill "$E2E_PROGRAM_PID"
     wait "$E2E_PROGRAM_PID" 2>/dev/null
     E2E_PROGRAM_PID=""

@@ -23,25 +23,35 @@ bool isRegionalIndicatorHalf(QChar c)
 }
 
 // The next or previous grapheme boundary of a line from `column`, as the view draws the line.
+// The boundaries are found in a window around the column; where the one found is the window's own
+// edge, which a cluster longer than the window may straddle, the window grows until the step
+// ends inside it or at the line's ends.
 qsizetype clusterStep(
     const PieceText& text, qsizetype lineStart, qsizetype length, qsizetype column, bool forward)
 {
-    qsizetype from = std::max<qsizetype>(column - ClusterReach, 0);
-    while (from > 0 && isRegionalIndicatorHalf(text.at(lineStart + from - 1)))
-        from = std::max<qsizetype>(from - ClusterReach, 0);
-    const qsizetype to = std::min(length, column + ClusterReach);
-    // As shown: a stand-in takes the marks after it, as the character it stands for would not.
-    QString window = text.mid(lineStart + from, to - from);
-    for (QChar& c : window)
-        c = displayStandIn(c);
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, window);
-    clusters.setPosition(column - from);
-    const qsizetype found = forward ? clusters.toNextBoundary() : clusters.toPreviousBoundary();
-    if (found < 0)
-        return forward ? length : 0;
-    return from + found;
+    for (qsizetype reach = ClusterReach;; reach *= 4) {
+        qsizetype from = std::max<qsizetype>(column - reach, 0);
+        while (from > 0 && isRegionalIndicatorHalf(text.at(lineStart + from - 1)))
+            from = std::max<qsizetype>(from - reach, 0);
+        // A window never starts or ends between the halves of a character.
+        if (from > 0 && text.at(lineStart + from).isLowSurrogate())
+            --from;
+        qsizetype to = std::min(length, column + reach);
+        if (to < length && text.at(lineStart + to).isLowSurrogate())
+            ++to;
+        // As shown: a stand-in takes the marks after it, as the character it stands for would not.
+        QString window = text.mid(lineStart + from, to - from);
+        for (QChar& c : window)
+            c = displayStandIn(c);
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, window);
+        clusters.setPosition(column - from);
+        const qsizetype found = forward ? clusters.toNextBoundary() : clusters.toPreviousBoundary();
+        const qsizetype step = found < 0 ? (forward ? to : from) : from + found;
+        const bool atWindowEdge = forward ? step >= to && to < length : step <= from && from > 0;
+        if (!atWindowEdge)
+            return step;
+    }
 }
-
 } // namespace
 
 CaretModel::CaretModel(const PieceText& text, const LineIndex& lines)

@@ -27,7 +27,12 @@ qsizetype clusterBoundaryAtOrAfter(
     qsizetype windowStart = std::max(from, wanted - ClusterReach);
     while (windowStart > from && isRegionalIndicatorHalf(text.at(lineStart + windowStart - 1)))
         windowStart = std::max(from, windowStart - ClusterReach);
-    const qsizetype windowEnd = std::min(to, wanted + ClusterReach);
+    // A window never starts or ends between the halves of a character.
+    if (windowStart > from && text.at(lineStart + windowStart).isLowSurrogate())
+        --windowStart;
+    qsizetype windowEnd = std::min(to, wanted + ClusterReach);
+    if (windowEnd < to && text.at(lineStart + windowEnd).isLowSurrogate())
+        ++windowEnd;
     const QString window = text.mid(lineStart + windowStart, windowEnd - windowStart);
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, window);
     clusters.setPosition(wanted - windowStart);

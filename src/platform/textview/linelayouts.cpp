@@ -7,6 +7,8 @@
 
 #include <QFontMetricsF>
 
+#include <unicode/ubidi.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +23,44 @@ constexpr int TabStopInCharacters = 8;
 constexpr qsizetype MaximumShiftedStops = 8192;
 // An edit this close to a cut may join a cluster across it, so the piece beyond is cut again.
 constexpr qsizetype CutMargin = 64;
+// Lines up to this long are measured from their left end to what is shown; beyond it the pieces
+// left of the screen that were never measured count at the font's average width.
+constexpr qsizetype LongestLineMeasuredExactly = qsizetype(1) << 20;
+// Lines longer than this are not resolved for bidi: their pieces take the line's direction.
+constexpr qsizetype LongestBidiLine = qsizetype(1) << 24;
+
+// Whether anything in the text may run right to left: a strong right-to-left character, an
+// Arabic number or an explicit direction mark.
+bool mayRunRightToLeft(const PieceText& text, qsizetype start, qsizetype length)
+{
+    bool found = false;
+    text.forEachRun(start, length, [&](QStringView run) {
+        if (found)
+            return;
+        for (const QChar c : run) {
+            // Below U+0590 only the explicit marks and isolates have a say.
+            if (c.unicode() < 0x0590)
+                continue;
+            switch (c.direction()) {
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirAN:
+            case QChar::DirRLE:
+            case QChar::DirRLO:
+            case QChar::DirRLI:
+            case QChar::DirLRE:
+            case QChar::DirLRO:
+            case QChar::DirLRI:
+            case QChar::DirFSI:
+                found = true;
+                return;
+            default:
+                break;
+            }
+        }
+    });
+    return found;
+}
 
 // The direction of a line: that of its first character with a strong direction.
 Qt::LayoutDirection directionOf(const PieceText& text, qsizetype start, qsizetype length)
@@ -44,6 +84,33 @@ Qt::LayoutDirection directionOf(const PieceText& text, qsizetype start, qsizetyp
         }
     });
     return found == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// Whether text inserted into a line of one direction may bring in another level.
+bool mayMixDirections(
+    const PieceText& text, qsizetype start, qsizetype length, Qt::LayoutDirection direction)
+{
+    if (direction == Qt::LeftToRight)
+        return mayRunRightToLeft(text, start, length);
+    bool found = false;
+    text.forEachRun(start, length, [&](QStringView run) {
+        for (const QChar c : run) {
+            switch (c.direction()) {
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirWS:
+            case QChar::DirON:
+            case QChar::DirNSM:
+            case QChar::DirBN:
+            case QChar::DirS:
+                break;
+            default:
+                found = true;
+                return;
+            }
+        }
+    });
+    return found;
 }
 
 } // namespace
@@ -81,26 +148,78 @@ int LineLayouts::lineHeight() const
     return std::max(int(std::ceil(m_ascent + m_descent + m_leading)), 1);
 }
 
-void LineLayouts::grow(const QTextLayout& layout)
+qreal LineLayouts::ascentOf(qsizetype line) const
 {
-    const QTextLine line = layout.lineAt(0);
-    m_ascent = std::max(m_ascent, line.ascent());
-    m_descent = std::max(m_descent, line.descent());
+    const auto found = m_cache.find(line);
+    return found == m_cache.end() || found->second.height == 0 ? m_ascent : found->second.ascent;
+}
+
+int LineLayouts::heightOf(const Line& entry) const
+{
+    return entry.height > 0 ? entry.height : lineHeight();
+}
+
+int LineLayouts::heightOf(qsizetype line) const
+{
+    const auto found = m_cache.find(line);
+    return found == m_cache.end() ? lineHeight() : heightOf(found->second);
+}
+
+int LineLayouts::layOutHeight(qsizetype lineNumber)
+{
+    Line& entry = line(lineNumber);
+    if (entry.height == 0 && !entry.pieces.empty())
+        measure(lineNumber, entry, 0);
+    return heightOf(entry);
+}
+
+qreal LineLayouts::extraHeightBetween(qsizetype first, qsizetype last) const
+{
+    qreal extra = 0;
+    const int normal = lineHeight();
+    for (const auto& [number, entry] : m_cache) {
+        if (number >= first && number < last && entry.height > 0)
+            extra += entry.height - normal;
+    }
+    return extra;
+}
+
+void LineLayouts::updateHeight(Line& entry)
+{
+    qreal ascent = m_ascent;
+    qreal descent = m_descent;
+    bool measured = false;
+    for (const PieceState& piece : entry.pieces) {
+        if (piece.ascent < 0)
+            continue;
+        measured = true;
+        ascent = std::max(ascent, piece.ascent);
+        descent = std::max(descent, piece.descent);
+    }
+    const int height
+        = measured ? std::max(int(std::ceil(ascent + descent + m_leading)), lineHeight()) : 0;
+    if (height != entry.height && (entry.height > 0 || height != lineHeight()))
+        ++m_heightsChanged;
+    entry.ascent = ascent;
+    entry.height = height;
 }
 
 void LineLayouts::clear()
 {
     m_cache.clear();
+    ++m_heightsChanged;
 }
 
 void LineLayouts::forgetLine(qsizetype line)
 {
     m_cache.erase(line);
+    ++m_heightsChanged;
 }
 
 void LineLayouts::forgetFrom(qsizetype line)
 {
     std::erase_if(m_cache, [line](const auto& entry) { return entry.first >= line; });
+    ++m_heightsChanged;
 }
 
 void LineLayouts::keepOnly(
@@ -117,6 +236,9 @@ void LineLayouts::keepOnly(
                 piece.layout.reset();
             ++entry;
         } else {
+            // A line no longer kept counts as the font's height again.
+            if (entry->second.height > lineHeight())
+                ++m_heightsChanged;
             entry = m_cache.erase(entry);
         }
     }
@@ -168,9 +290,76 @@ LineLayouts::Line& LineLayouts::line(qsizetype line)
     const qsizetype start = m_lines.lineStart(line);
     const qsizetype length = m_lines.lineEnd(line) - start;
     entry.direction = directionOf(m_text, start, length);
-    entry.starts = LineCuts::of(m_text, start, entry.direction, length);
+    if (!cutByLevels(entry, line, start, length))
+        entry.starts = LineCuts::of(m_text, start, entry.direction, length);
     entry.pieces.resize(entry.starts.size() - 1);
     return m_cache.emplace(line, std::move(entry)).first->second;
+}
+
+bool LineLayouts::cutByLevels(
+    Line& entry, qsizetype lineNumber, qsizetype lineStart, qsizetype length)
+{
+    // A short line is one layout, which resolves its directions itself.
+    if (length <= LineCuts::LongLine || length > LongestBidiLine
+        || !mayRunRightToLeft(m_text, lineStart, length))
+        return false;
+    const QString shown = shownText(lineNumber, 0, length);
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(
+        ubidi_openSized(int32_t(length), 0, &error), ubidi_close);
+    const UBiDiLevel paragraph = entry.direction == Qt::RightToLeft ? 1 : 0;
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(shown.utf16()), int32_t(length),
+        paragraph, nullptr, &error);
+    if (U_FAILURE(error))
+        return false;
+    // Every run of one level is cut as a line of that level's direction would be: a piece never
+    // holds two levels, so laid out alone it reads as it does in the whole line.
+    std::vector<qsizetype> starts;
+    std::vector<unsigned char> levels;
+    for (int32_t at = 0; at < int32_t(length);) {
+        int32_t limit = 0;
+        UBiDiLevel level = 0;
+        ubidi_getLogicalRun(bidi.get(), at, &limit, &level);
+        const Qt::LayoutDirection direction = level % 2 ? Qt::RightToLeft : Qt::LeftToRight;
+        const std::vector<qsizetype> cuts
+            = limit - at > LineCuts::PieceLength + LineCuts::PieceLength / 2
+            ? LineCuts::within(m_text, lineStart, direction, at, limit)
+            : std::vector<qsizetype> { at };
+        starts.insert(starts.end(), cuts.begin(), cuts.end());
+        levels.insert(levels.end(), cuts.size(), level);
+        at = limit;
+    }
+    starts.push_back(length);
+    entry.starts = std::move(starts);
+    if (std::all_of(levels.begin(), levels.end(),
+            [paragraph](unsigned char level) { return level == paragraph; }))
+        return true;
+    std::vector<int32_t> order(levels.size());
+    ubidi_reorderVisual(levels.data(), int32_t(levels.size()), order.data());
+    entry.levels = std::move(levels);
+    entry.visual.assign(order.begin(), order.end());
+    return true;
+}
+
+Qt::LayoutDirection LineLayouts::pieceDirection(const Line& entry, qsizetype piece) const
+{
+    if (entry.levels.empty())
+        return entry.direction;
+    return entry.levels[std::size_t(piece)] % 2 ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+qsizetype LineLayouts::leftmostPiece(const Line& entry) const
+{
+    if (!entry.visual.empty())
+        return entry.visual.front();
+    return entry.direction == Qt::RightToLeft ? qsizetype(entry.pieces.size()) - 1 : 0;
+}
+
+qsizetype LineLayouts::rightmostPiece(const Line& entry) const
+{
+    if (!entry.visual.empty())
+        return entry.visual.back();
+    return entry.direction == Qt::RightToLeft ? 0 : qsizetype(entry.pieces.size()) - 1;
 }
 
 void LineLayouts::lineChanged(
@@ -183,9 +372,13 @@ void LineLayouts::lineChanged(
     const qsizetype lineStart = m_lines.lineStart(lineNumber);
     const qsizetype length = m_lines.lineEnd(lineNumber) - lineStart;
     const bool wasLong = entry.pieces.size() > 1;
-    if (!wasLong || length <= LineCuts::LongLine
-        || directionOf(m_text, lineStart, length) != entry.direction) {
+    // A line whose directions mix, or come to, is resolved and cut again as a whole: an edit
+    // may change the levels far from it.
+    if (!wasLong || length <= LineCuts::LongLine || !entry.levels.empty()
+        || directionOf(m_text, lineStart, length) != entry.direction
+        || mayMixDirections(m_text, lineStart + column, inserted, entry.direction)) {
         m_cache.erase(found);
+        ++m_heightsChanged;
         return;
     }
     const qsizetype delta = inserted - removed;
@@ -216,6 +409,7 @@ void LineLayouts::lineChanged(
     entry.starts = std::move(starts);
     entry.pieces = std::move(states);
     forgetDependents(entry, lineStart, first + qsizetype(cuts.size()) - 1);
+    updateHeight(entry);
 }
 
 void LineLayouts::forgetDependents(Line& entry, qsizetype lineStart, qsizetype piece)
@@ -251,28 +445,66 @@ qreal LineLayouts::pieceWidth(const Line& entry, qsizetype piece) const
         * m_averageCharWidth;
 }
 
+qsizetype LineLayouts::visualPiece(const Line& entry, qsizetype visual) const
+{
+    if (!entry.visual.empty())
+        return entry.visual[std::size_t(visual)];
+    if (entry.direction == Qt::RightToLeft)
+        return qsizetype(entry.pieces.size()) - 1 - visual;
+    return visual;
+}
+
+void LineLayouts::measureLeftOf(qsizetype lineNumber, Line& entry, qreal right)
+{
+    if (entry.pieces.size() < 2 || entry.starts.back() > LongestLineMeasuredExactly)
+        return;
+    qreal x = 0;
+    for (qsizetype visual = 0; visual < qsizetype(entry.pieces.size()) && x <= right; ++visual) {
+        const qsizetype piece = visualPiece(entry, visual);
+        if (entry.pieces[std::size_t(piece)].width < 0) {
+            measure(lineNumber, entry, piece);
+            // Measured for its width alone unless it is shown: piecesIn keeps what it draws.
+            entry.pieces[std::size_t(piece)].layout.reset();
+        }
+        x += pieceWidth(entry, piece);
+    }
+}
+
+void LineLayouts::measureThrough(qsizetype lineNumber, Line& entry, qsizetype piece)
+{
+    if (entry.pieces.size() < 2 || entry.starts.back() > LongestLineMeasuredExactly)
+        return;
+    for (qsizetype visual = 0; visual < qsizetype(entry.pieces.size()); ++visual) {
+        const qsizetype at = visualPiece(entry, visual);
+        if (entry.pieces[std::size_t(at)].width < 0) {
+            measure(lineNumber, entry, at);
+            if (at != piece)
+                entry.pieces[std::size_t(at)].layout.reset();
+        }
+        if (at == piece)
+            return;
+    }
+}
+
 std::vector<qreal> LineLayouts::pieceLefts(const Line& entry) const
 {
-    // A right-to-left line runs from the right: its first piece stands at its right end.
+    // Pieces stand from left to right in their visual order: a right-to-left line's first piece
+    // at its right end, and in a line of mixed directions as the bidi levels order them.
     const auto pieces = qsizetype(entry.pieces.size());
     std::vector<qreal> lefts(std::size_t(pieces), 0);
     qreal x = 0;
-    if (entry.direction == Qt::RightToLeft) {
-        for (qsizetype piece = pieces - 1; piece >= 0; --piece) {
-            lefts[std::size_t(piece)] = x;
-            x += pieceWidth(entry, piece);
-        }
-    } else {
-        for (qsizetype piece = 0; piece < pieces; ++piece) {
-            lefts[std::size_t(piece)] = x;
-            x += pieceWidth(entry, piece);
-        }
+    for (qsizetype visual = 0; visual < pieces; ++visual) {
+        const qsizetype piece = visualPiece(entry, visual);
+        lefts[std::size_t(piece)] = x;
+        x += pieceWidth(entry, piece);
     }
     return lefts;
 }
 
 qreal LineLayouts::pieceLeft(const Line& entry, qsizetype piece) const
 {
+    if (!entry.visual.empty())
+        return pieceLefts(entry)[std::size_t(piece)];
     qreal x = 0;
     if (entry.direction == Qt::RightToLeft) {
         for (auto i = qsizetype(entry.pieces.size()) - 1; i > piece; --i)
@@ -292,7 +524,7 @@ qreal LineLayouts::tabStop() const
 
 qreal LineLayouts::phaseOf(qsizetype lineNumber, Line& entry, qsizetype piece)
 {
-    if (piece == 0 || entry.direction == Qt::RightToLeft)
+    if (piece == 0 || entry.direction == Qt::RightToLeft || !entry.levels.empty())
         return 0;
     const qsizetype lineStart = m_lines.lineStart(lineNumber);
     if (m_text.at(lineStart + entry.starts[std::size_t(piece)] - 1) == u'\t')
@@ -320,7 +552,7 @@ std::unique_ptr<QTextLayout> LineLayouts::makeLayout(
     const qsizetype length = entry.starts[std::size_t(piece) + 1] - start;
     auto layout = std::make_unique<QTextLayout>(shownText(lineNumber, start, length), m_font);
     QTextOption option = m_option;
-    option.setTextDirection(entry.direction);
+    option.setTextDirection(pieceDirection(entry, piece));
     if (phase > 0) {
         // A piece that starts between two stops has its stops moved back by as much: a layout
         // counts its stops from its own start, wherever it stands.
@@ -332,9 +564,17 @@ std::unique_ptr<QTextLayout> LineLayouts::makeLayout(
         option.setTabs(stops);
     }
     layout->setTextOption(option);
+    if (m_font.underline() || m_font.strikeOut() || m_font.overline()) {
+        // Lines through the text run through the gaps of its tabs too, as they do where the
+        // decoration is the text's format: the font's own reaches only the glyphs.
+        QTextCharFormat decorated;
+        decorated.setFontUnderline(m_font.underline());
+        decorated.setFontStrikeOut(m_font.strikeOut());
+        decorated.setFontOverline(m_font.overline());
+        layout->setFormats({ { 0, int(length), decorated } });
+    }
     layout->setCacheEnabled(true);
     layOutAsOneLine(*layout);
-    grow(*layout);
     return layout;
 }
 
@@ -355,6 +595,10 @@ void LineLayouts::measure(qsizetype lineNumber, Line& entry, qsizetype piece)
     measured.width = measured.layout->lineAt(0).horizontalAdvance();
     measured.phase = phase;
     measured.holdsTab = holdsTab;
+    const QTextLine laid = measured.layout->lineAt(0);
+    measured.ascent = laid.ascent();
+    measured.descent = laid.descent();
+    updateHeight(entry);
 }
 
 const QTextLayout& LineLayouts::layoutOf(qsizetype lineNumber, Line& entry, qsizetype piece)
@@ -388,6 +632,7 @@ LineLayouts::Piece LineLayouts::pieceFor(qsizetype lineNumber, Line& entry, qsiz
 std::vector<LineLayouts::Piece> LineLayouts::piecesIn(qsizetype lineNumber, qreal left, qreal right)
 {
     Line& entry = line(lineNumber);
+    measureLeftOf(lineNumber, entry, right);
     const auto pieces = qsizetype(entry.pieces.size());
     std::vector<qreal> lefts;
     auto overlaps = [&](qsizetype piece) {
@@ -417,8 +662,8 @@ std::vector<LineLayouts::Piece> LineLayouts::piecesIn(qsizetype lineNumber, qrea
         lastShown = piece;
     }
     if (shown.empty() && pieces > 0) {
-        // Past the line's end: its last piece in reading order still answers.
-        const qsizetype last = entry.direction == Qt::RightToLeft ? 0 : pieces - 1;
+        // Past the line's end: its rightmost piece still answers.
+        const qsizetype last = rightmostPiece(entry);
         shown.push_back(pieceFor(lineNumber, entry, last));
         firstShown = lastShown = last;
     }
@@ -433,18 +678,26 @@ std::vector<LineLayouts::Piece> LineLayouts::piecesIn(qsizetype lineNumber, qrea
 LineLayouts::Piece LineLayouts::pieceAt(qsizetype lineNumber, qsizetype column)
 {
     Line& entry = line(lineNumber);
-    return pieceFor(lineNumber, entry, pieceOf(entry, column));
+    qsizetype piece = pieceOf(entry, column);
+    // Where a run of a deeper level starts, the caret stands at the end of what comes before
+    // it, as in a layout of the whole line.
+    if (!entry.levels.empty() && piece > 0 && column == entry.starts[std::size_t(piece)]
+        && entry.levels[std::size_t(piece) - 1] < entry.levels[std::size_t(piece)])
+        --piece;
+    measureThrough(lineNumber, entry, piece);
+    return pieceFor(lineNumber, entry, piece);
 }
 
 LineLayouts::Piece LineLayouts::pieceAtX(qsizetype lineNumber, qreal x)
 {
     Line& entry = line(lineNumber);
+    measureLeftOf(lineNumber, entry, x);
     const auto pieces = qsizetype(entry.pieces.size());
     qsizetype under = 0;
     // The piece under x by the widths known; measuring it may move it, so look again.
     for (int round = 0; round < 8; ++round) {
         const std::vector<qreal> lefts = pieceLefts(entry);
-        under = entry.direction == Qt::RightToLeft ? 0 : pieces - 1;
+        under = rightmostPiece(entry);
         for (qsizetype piece = 0; piece < pieces; ++piece) {
             const qreal left = lefts[std::size_t(piece)];
             if (x >= left && x < left + pieceWidth(entry, piece)) {
@@ -453,7 +706,7 @@ LineLayouts::Piece LineLayouts::pieceAtX(qsizetype lineNumber, qreal x)
             }
         }
         if (x < 0)
-            under = entry.direction == Qt::RightToLeft ? pieces - 1 : 0;
+            under = leftmostPiece(entry);
         if (entry.pieces[std::size_t(under)].width >= 0)
             break;
         measure(lineNumber, entry, under);

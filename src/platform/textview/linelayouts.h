@@ -19,11 +19,14 @@ class PieceText;
 // thousand characters (LineCuts), so that a character typed into a line of megabytes shapes one
 // piece again and not the whole line. What the cuts must never change, they do not: the line's
 // direction is decided once for the whole line, tab stops run on from the line's start, and a
-// piece measured once keeps its width across edits elsewhere in the line. A piece not yet measured
-// counts as its characters times the font's average width.
+// piece measured once keeps its width across edits elsewhere in the line. What is on the screen and
+// everything left of it is measured before it is shown, so it stands where the whole line would
+// put it; a piece not yet measured (right of the screen, or in a line too long to measure up to
+// the screen) counts as its characters times the font's average width.
 //
-// Every line has the same height, grown to fit the tallest face any layout has drawn with, so
-// that a line set in a fallback face never runs into its neighbours.
+// A line is as tall as the faces it is drawn with: the font's height, grown for a line that falls
+// back to a taller face, so that it never runs into its neighbours while the others keep theirs.
+// Heights are known for the lines laid out; any other line counts as the font's height.
 class LineLayouts
 {
 public:
@@ -36,9 +39,18 @@ public:
     // Tab stops stand every eight average characters of the font.
     static qreal tabStopDistance(const QFont& font);
 
-    // The room of every line: its baseline below its top, and its height.
+    // The room of a line in the font alone: its baseline below its top, and its height.
     qreal ascent() const { return m_ascent; }
     int lineHeight() const;
+    // The room of `line` as far as it is laid out, the font's where it is not.
+    qreal ascentOf(qsizetype line) const;
+    int heightOf(qsizetype line) const;
+    // The height of `line`, laying out its first piece when nothing of it is yet.
+    int layOutHeight(qsizetype line);
+    // How much taller the lines [first, last) are than the font's height, as far as known.
+    qreal extraHeightBetween(qsizetype first, qsizetype last) const;
+    // Grows whenever a line's known height changes.
+    quint64 heightsChanged() const { return m_heightsChanged; }
 
     // Forgets every layout, or those of one line, or of the lines from `line` on.
     void clear();
@@ -65,7 +77,8 @@ public:
     // measured on the way move those after them; the result is where everything then stands.
     std::vector<Piece> piecesIn(qsizetype line, qreal left, qreal right);
     // The laid-out piece of `line` that holds `column`; a column between two pieces is in the
-    // second, the end of the line in the last.
+    // second (in the first where the second starts a run of a deeper bidi level), the end of the
+    // line in the last.
     Piece pieceAt(qsizetype line, qsizetype column);
     // The laid-out piece of `line` under `x`.
     Piece pieceAtX(qsizetype line, qreal x);
@@ -99,6 +112,8 @@ private:
         qreal width = -1; // not yet measured while negative
         qreal phase = 0; // how far past a tab stop the piece starts
         bool holdsTab = false; // known once measured
+        qreal ascent = -1; // the faces' room, known once measured
+        qreal descent = -1;
         std::unique_ptr<QTextLayout> layout;
     };
     struct Line
@@ -106,9 +121,30 @@ private:
         std::vector<qsizetype> starts; // piece starts, and the line's length at the end
         std::vector<PieceState> pieces;
         Qt::LayoutDirection direction = Qt::LeftToRight;
+        // For a long line whose directions mix: each piece lies inside one run of a bidi
+        // level, laid out in that level's direction, and `visual` lists the pieces from left to
+        // right. Empty for a line of one direction, whose pieces stand in the text's order
+        // (reversed for a right-to-left line).
+        std::vector<unsigned char> levels;
+        std::vector<qsizetype> visual;
+        // The line's room from the pieces measured so far; the height 0 while none is.
+        qreal ascent = 0;
+        int height = 0;
     };
 
     Line& line(qsizetype line);
+    // Cuts a long line whose directions mix at its bidi runs; false for a line of one direction.
+    bool cutByLevels(Line& entry, qsizetype line, qsizetype lineStart, qsizetype length);
+    Qt::LayoutDirection pieceDirection(const Line& entry, qsizetype piece) const;
+    // The piece at the left and at the right end of a line.
+    qsizetype leftmostPiece(const Line& entry) const;
+    qsizetype rightmostPiece(const Line& entry) const;
+    qsizetype visualPiece(const Line& entry, qsizetype visual) const;
+    // Measures the pieces of a line from its left end up to `right`, or through `piece`, so that
+    // what stands there stands where the whole line has it; a line too long for that keeps its
+    // estimates.
+    void measureLeftOf(qsizetype line, Line& entry, qreal right);
+    void measureThrough(qsizetype line, Line& entry, qsizetype piece);
     qsizetype pieceOf(const Line& entry, qsizetype column) const;
     qreal pieceLeft(const Line& entry, qsizetype piece) const;
     std::vector<qreal> pieceLefts(const Line& entry) const;
@@ -120,7 +156,9 @@ private:
     Piece pieceFor(qsizetype line, Line& entry, qsizetype piece);
     std::unique_ptr<QTextLayout> makeLayout(
         qsizetype line, const Line& entry, qsizetype piece, qreal phase);
-    void grow(const QTextLayout& layout);
+    // Takes the room of the line's measured pieces again.
+    void updateHeight(Line& entry);
+    int heightOf(const Line& entry) const;
     void forgetDependents(Line& entry, qsizetype lineStart, qsizetype piece);
 
     const PieceText& m_text;
@@ -131,6 +169,7 @@ private:
     qreal m_descent = 4;
     qreal m_leading = 0;
     QTextOption m_option;
+    quint64 m_heightsChanged = 0;
     std::unordered_map<qsizetype, Line> m_cache;
 };
 

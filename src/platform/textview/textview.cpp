@@ -23,7 +23,8 @@ namespace {
 
 // The space around the text, as text areas on this desktop have it.
 constexpr qreal Margin = 4;
-constexpr qreal MaximumScroll = 1 << 30;
+// The most a scroll bar counts to; a wider range is counted in steps of several pixels.
+constexpr qreal MaximumScrollBarValue = 1 << 30;
 // Long lines are measured in the background this many pieces a turn of the event loop, and only
 // up to this length: beyond it the widths of what was never seen stay estimates.
 constexpr qsizetype PiecesMeasuredATurn = 8;
@@ -44,7 +45,6 @@ TextView::TextView(QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    horizontalScrollBar()->setSingleStep(20);
     connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
         [this] { restartCaretBlink(); });
     updateFontMetrics();
@@ -55,18 +55,16 @@ TextView::~TextView() = default;
 void TextView::updateFontMetrics()
 {
     m_layouts.setFont(font());
-    m_lineHeight = m_layouts.lineHeight();
     updateScrollBars();
     viewport()->update();
 }
 
-void TextView::followLineHeight()
+void TextView::followLineHeights()
 {
-    if (m_layouts.lineHeight() == m_lineHeight)
+    if (m_layouts.heightsChanged() == m_heightsSeen)
         return;
-    m_lineHeight = m_layouts.lineHeight();
+    m_heightsSeen = m_layouts.heightsChanged();
     updateScrollBars();
-    viewport()->update();
 }
 
 QString TextView::toDisplayForm(QStringView text)
@@ -124,12 +122,15 @@ void TextView::resetText(const PieceText& text)
     m_text = text;
     m_lines = LineIndex(m_text);
     m_layouts.setFont(font());
-    m_lineHeight = m_layouts.lineHeight();
     m_caret.collapseTo(0);
     m_preedit.clear();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    setScrollX(0);
+    // A right-to-left line starts at its right end: the view opens there.
+    m_showStartWhenSized = m_layouts.direction(0) == Qt::RightToLeft;
+    if (m_showStartWhenSized)
+        ensureCaretVisible();
     viewport()->update();
     restartCaretBlink();
     announceTextReset(*this);
@@ -140,7 +141,7 @@ void TextView::resetText(const PieceText& text)
 void TextView::continueText(const PieceText& text)
 {
     const int top = verticalScrollBar()->value();
-    const int left = horizontalScrollBar()->value();
+    const qreal left = m_scrollX;
     const qsizetype anchor = m_caret.anchor();
     const qsizetype caret = m_caret.caret();
     m_text = text;
@@ -150,7 +151,7 @@ void TextView::continueText(const PieceText& text)
     setSelection(anchor, caret);
     updateScrollBars();
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    setScrollX(left);
     viewport()->update();
     announceTextReset(*this);
     emit selectionMoved();
@@ -176,7 +177,7 @@ QString TextView::shownText() const
 
 qreal TextView::textLeft() const
 {
-    return Margin - horizontalScrollBar()->value();
+    return Margin - m_scrollX;
 }
 
 qsizetype TextView::firstVisibleLine() const
@@ -186,18 +187,64 @@ qsizetype TextView::firstVisibleLine() const
 
 qsizetype TextView::visibleLineCount() const
 {
-    return std::max<qsizetype>(qsizetype((viewport()->height() - Margin) / m_lineHeight), 1);
+    // The lines from the first shown that fit whole, as far as their heights are known; past the
+    // text's end, lines of the font's height.
+    const qreal bottom = viewport()->height();
+    qreal top = Margin;
+    qsizetype count = 0;
+    for (qsizetype line = firstVisibleLine(); line < m_lines.lineCount(); ++line) {
+        top += lineHeightOf(line);
+        if (top > bottom)
+            return std::max<qsizetype>(count, 1);
+        ++count;
+    }
+    count += qsizetype(std::max<qreal>(bottom - top, 0) / lineHeight());
+    return std::max<qsizetype>(count, 1);
+}
+
+qsizetype TextView::linesFittingAtEnd() const
+{
+    const qreal room = viewport()->height() - Margin;
+    qreal used = 0;
+    qsizetype count = 0;
+    for (qsizetype line = m_lines.lineCount() - 1; line >= 0; --line) {
+        used += lineHeightOf(line);
+        if (used > room)
+            break;
+        ++count;
+    }
+    return std::max<qsizetype>(count, 1);
 }
 
 QRectF TextView::lineRect(qsizetype line) const
 {
-    return QRectF(0, Margin + qreal(line - firstVisibleLine()) * m_lineHeight, viewport()->width(),
-        m_lineHeight);
+    // Lines stand below the first one shown, whatever the heights of those above it: a line above
+    // laid out in a taller face moves nothing on the screen.
+    const qsizetype first = firstVisibleLine();
+    const qreal normal = lineHeight();
+    qreal top = Margin;
+    if (line >= first)
+        top += qreal(line - first) * normal + m_layouts.extraHeightBetween(first, line);
+    else
+        top -= qreal(first - line) * normal + m_layouts.extraHeightBetween(line, first);
+    return QRectF(0, top, viewport()->width(), lineHeightOf(line));
 }
 
 qsizetype TextView::lineFromY(qreal y) const
 {
-    const qsizetype line = firstVisibleLine() + qsizetype(std::floor((y - Margin) / m_lineHeight));
+    qsizetype line = firstVisibleLine();
+    qreal top = Margin;
+    if (y >= top) {
+        for (; line + 1 < m_lines.lineCount(); ++line) {
+            const int height = lineHeightOf(line);
+            if (top + height > y)
+                break;
+            top += height;
+        }
+    } else {
+        while (line > 0 && top > y)
+            top -= lineHeightOf(--line);
+    }
     return std::clamp<qsizetype>(line, 0, m_lines.lineCount() - 1);
 }
 
@@ -235,27 +282,39 @@ void TextView::measureLongLines()
     const qreal moved = caretRect(m_caret.caret()).left() - caretBefore;
     updateScrollBars();
     if (moved != 0)
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(std::round(moved)));
-    followLineHeight();
+        setScrollX(m_scrollX + moved);
+    followLineHeights();
     if (!longLinesToMeasure())
         m_measuring.stop();
 }
 
 void TextView::updateScrollBars()
 {
-    const qsizetype visible = visibleLineCount();
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, int(std::max<qsizetype>(m_lines.lineCount() - visible, 0)));
-    vertical->setPageStep(int(visible));
-    QScrollBar* horizontal = horizontalScrollBar();
+    vertical->setRange(0, int(std::max<qsizetype>(m_lines.lineCount() - linesFittingAtEnd(), 0)));
+    vertical->setPageStep(int(visibleLineCount()));
     const int width = viewport()->width();
-    // A scroll bar counts in int: a line wider than that can be scrolled as far as it reaches.
-    const qreal widest = std::min<qreal>(contentWidth() + 2 * Margin + 1, MaximumScroll);
-    const int wanted = int(std::ceil(widest)) - width;
     // The range ends at the widest line's end: a wider window or a shorter text pulls the view
     // back rather than show blank space.
-    horizontal->setRange(0, std::max(wanted, 0));
-    horizontal->setPageStep(width);
+    m_scrollXMaximum = std::max<qreal>(std::ceil(contentWidth() + 2 * Margin + 1) - width, 0);
+    setScrollX(m_scrollX);
+}
+
+void TextView::setScrollX(qreal x)
+{
+    x = std::clamp<qreal>(x, 0, m_scrollXMaximum);
+    const bool moved = x != m_scrollX;
+    m_scrollX = x;
+    m_scrollXScale = std::max<qreal>(std::ceil(m_scrollXMaximum / MaximumScrollBarValue), 1);
+    QScrollBar* horizontal = horizontalScrollBar();
+    m_settingScrollX = true;
+    horizontal->setRange(0, int(std::ceil(m_scrollXMaximum / m_scrollXScale)));
+    horizontal->setPageStep(std::max(int(viewport()->width() / m_scrollXScale), 1));
+    horizontal->setSingleStep(std::max(int(20 / m_scrollXScale), 1));
+    horizontal->setValue(int(std::round(x / m_scrollXScale)));
+    m_settingScrollX = false;
+    if (moved)
+        viewport()->update();
 }
 
 qsizetype TextView::offsetAt(QPointF viewportPoint, bool onCharacter) const
@@ -279,7 +338,7 @@ QRectF TextView::caretRect(qsizetype offset) const
     const LineLayouts::Piece piece = self->m_layouts.pieceAt(line, column);
     const qreal x
         = textLeft() + piece.x + piece.layout->lineAt(0).cursorToX(int(column - piece.start));
-    return QRectF(x, lineRect(line).top(), caretWidth(), m_lineHeight);
+    return QRectF(x, lineRect(line).top(), caretWidth(), lineHeightOf(line));
 }
 
 void TextView::ensureCaretVisible()
@@ -289,32 +348,49 @@ void TextView::ensureCaretVisible()
 
 void TextView::ensureVisible(qsizetype offset)
 {
+    scrollToShow(offset, false);
+}
+
+void TextView::scrollToShow(qsizetype offset, bool minimally)
+{
     const qsizetype line = m_lines.lineOf(snapped(offset));
-    const qsizetype first = firstVisibleLine();
-    const qsizetype visible = visibleLineCount();
     QScrollBar* vertical = verticalScrollBar();
-    if (line < first)
+    if (line < firstVisibleLine()) {
         vertical->setValue(int(line));
-    else if (line >= first + visible)
-        vertical->setValue(int(line - visible + 1));
+    } else if (lineRect(line).bottom() > viewport()->height()) {
+        // The line comes in at the bottom: the lines above it that still fit are laid out on the
+        // way, so that it shows whole whatever faces they need.
+        const qreal room = viewport()->height() - Margin;
+        qsizetype top = line;
+        qreal used = m_layouts.layOutHeight(line);
+        while (top > 0) {
+            const int height = m_layouts.layOutHeight(top - 1);
+            if (used + height > room)
+                break;
+            used += height;
+            --top;
+        }
+        followLineHeights();
+        vertical->setValue(int(top));
+    }
 
     // What is shown around the position is measured first, so that drawing it moves nothing.
     const qsizetype start = m_lines.lineStart(line);
     m_layouts.measureAround(
         line, std::min(snapped(offset), m_lines.lineEnd(line)) - start, viewport()->width());
-    followLineHeight();
+    followLineHeights();
     updateScrollBars();
-    QScrollBar* horizontal = horizontalScrollBar();
     const qreal x = caretRect(offset).left() - textLeft();
     const qreal width = viewport()->width() - 2 * Margin - 1;
-    int value = horizontal->value();
+    qreal value = m_scrollX;
+    const qreal before = minimally ? 0 : width / 4;
     if (x < value)
-        value = int(std::floor(std::clamp<qreal>(x - width / 4, 0, MaximumScroll)));
+        value = std::floor(std::max<qreal>(x - before, 0));
     else if (x > value + width)
-        value = int(std::ceil(std::clamp<qreal>(x - width * 3 / 4, 0, MaximumScroll)));
-    if (value > horizontal->maximum())
-        horizontal->setMaximum(value);
-    horizontal->setValue(value);
+        value = std::ceil(std::max<qreal>(x - width + before, 0));
+    // A line not measured to its end yet may reach further than the range knows.
+    m_scrollXMaximum = std::max(m_scrollXMaximum, value);
+    setScrollX(value);
 }
 
 int TextView::caretWidth() const
@@ -377,10 +453,19 @@ void TextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    if (m_showStartWhenSized)
+        ensureCaretVisible();
 }
 
-void TextView::scrollContentsBy(int /*dx*/, int /*dy*/)
+void TextView::scrollContentsBy(int dx, int /*dy*/)
 {
+    // The scroll bar moved by the user, or clamped to a shorter range.
+    if (dx != 0 && !m_settingScrollX) {
+        m_scrollX
+            = std::min<qreal>(horizontalScrollBar()->value() * m_scrollXScale, m_scrollXMaximum);
+        // Scrolled away by hand: a later resize leaves the view where the user put it.
+        m_showStartWhenSized = false;
+    }
     viewport()->update();
 }
 

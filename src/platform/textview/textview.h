@@ -68,7 +68,10 @@ public:
     // The whole width of the text area's lines: exact for the lines measured, the longest among
     // them, and counted at the font's average width for a long line not measured yet.
     qreal contentWidth() const;
-    int lineHeight() const { return m_lineHeight; }
+    // The height of a line in the font alone; a line drawn in a taller face is taller.
+    int lineHeight() const { return m_layouts.lineHeight(); }
+    // The height of `line` as far as it has been laid out, the font's elsewhere.
+    int lineHeightOf(qsizetype line) const { return m_layouts.heightOf(line); }
     qsizetype firstVisibleLine() const;
     qsizetype visibleLineCount() const;
 
@@ -126,9 +129,18 @@ private:
     static bool isTextEditingKey(const QKeyEvent& key);
 
     void updateScrollBars();
+    // How far the text is scrolled to the left, in pixels. The horizontal scroll bar counts in
+    // int: past that it counts in steps of several pixels, and this keeps the exact place.
+    qreal scrollX() const { return m_scrollX; }
+    void setScrollX(qreal x);
+    // Scrolls to show the caret position at `offset`; `minimally` as far as it takes and no
+    // further, as a drag does, rather than bringing some of what follows into view too.
+    void scrollToShow(qsizetype offset, bool minimally);
     void updateFontMetrics();
-    // Takes the line height the layouts need now that they may have met a taller face.
-    void followLineHeight();
+    // Takes the heights of the lines laid out since last time into the scroll range.
+    void followLineHeights();
+    // How many lines at the text's end fit in the view whole.
+    qsizetype linesFittingAtEnd() const;
     // Measures, a little at a time, the long lines whose widths the view still guesses.
     void measureLongLines();
     bool longLinesToMeasure() const;
@@ -149,7 +161,11 @@ private:
     LineIndex m_lines;
     LineLayouts m_layouts;
     CaretModel m_caret;
-    int m_lineHeight = 16;
+    quint64 m_heightsSeen = 0;
+    qreal m_scrollX = 0;
+    qreal m_scrollXMaximum = 0;
+    qreal m_scrollXScale = 1;
+    bool m_settingScrollX = false;
     QBasicTimer m_measuring;
 
     QBasicTimer m_blink;
@@ -168,6 +184,9 @@ private:
     QPointF m_lastMousePosition;
     QBasicTimer m_autoScroll;
     QPointF m_doubleClickPosition;
+    // A text that opens on a right-to-left line shows that line's start once the view has its
+    // size, unless the user has moved first.
+    bool m_showStartWhenSized = false;
     qint64 m_doubleClickTime = 0;
 };
 

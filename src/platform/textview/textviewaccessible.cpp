@@ -226,6 +226,7 @@ public:
     void addSelection(int startOffset, int endOffset) override
     {
         view().setSelection(startOffset, endOffset);
+        view().ensureCaretVisible();
     }
 
     void removeSelection(int selectionIndex) override
@@ -236,13 +237,20 @@ public:
 
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (selectionIndex == 0)
+        if (selectionIndex == 0) {
             view().setSelection(startOffset, endOffset);
+            view().ensureCaretVisible();
+        }
     }
 
     int cursorPosition() const override { return int(view().caret()); }
 
-    void setCursorPosition(int position) override { view().setSelection(position, position); }
+    // The caret moves into sight as a typed one does: a magnifier follows it there.
+    void setCursorPosition(int position) override
+    {
+        view().setSelection(position, position);
+        view().ensureCaretVisible();
+    }
 
     QString text(int startOffset, int endOffset) const override
     {

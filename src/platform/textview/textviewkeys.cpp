@@ -127,6 +127,7 @@ bool TextView::moveByKey(QKeyEvent& event)
     if (found == std::end(KeyMoves))
         return false;
     commitComposition();
+    m_showStartWhenSized = false;
     const qsizetype line = m_lines.lineOf(m_caret.caret());
     // Left and Right, with Ctrl or without, follow the line's own direction.
     const bool rightToLeft = m_layouts.direction(line) == Qt::RightToLeft;

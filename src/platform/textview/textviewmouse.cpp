@@ -13,6 +13,7 @@ namespace quillet {
 namespace {
 
 constexpr int AutoScrollInterval = 50;
+constexpr qreal AutoScrollStep = 20;
 
 } // namespace
 
@@ -31,6 +32,7 @@ void TextView::mousePressEvent(QMouseEvent* event)
     }
     // A click ends a composition where it was composed, before the caret moves.
     commitComposition();
+    m_showStartWhenSized = false;
     const QPointF at = event->position();
     m_lastMousePosition = at;
     m_mouseSelecting = true;
@@ -71,6 +73,9 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TextView::selectByMouse(QPointF position)
 {
+    // Beside the view the selection reaches its edge on the pointer's side, and grows from there
+    // as the text scrolls towards the pointer.
+    position.setX(std::clamp<qreal>(position.x(), 0, viewport()->width() - 1));
     const qsizetype offset = offsetAt(position);
     switch (m_mouseUnit) {
     case MouseUnit::Character:
@@ -94,7 +99,7 @@ void TextView::selectByMouse(QPointF position)
         break;
     }
     }
-    ensureCaretVisible();
+    scrollToShow(m_caret.caret(), true);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event)
@@ -121,15 +126,14 @@ void TextView::autoScrollStep()
     }
     const QRect area = viewport()->rect();
     QScrollBar* vertical = verticalScrollBar();
-    QScrollBar* horizontal = horizontalScrollBar();
     if (m_lastMousePosition.y() < area.top())
         vertical->setValue(vertical->value() - 1);
     else if (m_lastMousePosition.y() > area.bottom())
         vertical->setValue(vertical->value() + 1);
     if (m_lastMousePosition.x() < area.left())
-        horizontal->setValue(horizontal->value() - horizontal->singleStep());
+        setScrollX(scrollX() - AutoScrollStep);
     else if (m_lastMousePosition.x() > area.right())
-        horizontal->setValue(horizontal->value() + horizontal->singleStep());
+        setScrollX(scrollX() + AutoScrollStep);
     selectByMouse(m_lastMousePosition);
 }
 

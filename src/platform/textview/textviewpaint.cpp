@@ -56,21 +56,24 @@ void TextView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QRect exposed = event->rect();
     const qsizetype first = firstVisibleLine();
-    const qsizetype last = std::min(first + visibleLineCount() + 1, m_lines.lineCount() - 1);
     const qreal widthBefore = contentWidth();
-    for (qsizetype line = first; line <= last; ++line) {
-        const QRectF rect = lineRect(line);
-        if (rect.top() > exposed.bottom())
-            break;
-        if (rect.bottom() >= exposed.top())
-            paintLine(painter, line, rect.top());
+    // Each line is laid out before the next is placed: a line in a taller face pushes down the
+    // ones below it. Lines outside the exposed part are laid out all the same, for their heights.
+    qreal top = lineRect(first).top();
+    qsizetype last = first;
+    for (qsizetype line = first; line < m_lines.lineCount() && top <= viewport()->height();
+         ++line) {
+        last = line;
+        const int height = m_layouts.layOutHeight(line);
+        if (top <= exposed.bottom() && top + height >= exposed.top())
+            paintLine(painter, line, top);
+        top += lineHeightOf(line);
     }
     m_layouts.keepOnly(
-        first, last, { m_lines.lineOf(m_caret.caret()), m_lines.longestLineNumber() });
+        first, last + 1, { m_lines.lineOf(m_caret.caret()), m_lines.longestLineNumber() });
     if (contentWidth() != widthBefore)
         updateScrollBars();
-    // A line drawn in a taller face makes every line taller: drawn again at once.
-    followLineHeight();
+    followLineHeights();
     if (!m_measuring.isActive() && longLinesToMeasure())
         m_measuring.start(0, this);
 }
@@ -80,11 +83,12 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
     const qsizetype lineStart = m_lines.lineStart(line);
     const qsizetype lineEnd = m_lines.lineEnd(line);
     const qreal left = textLeft();
-    const qreal ascent = m_layouts.ascent();
     // The pieces across the whole width, not only the exposed part: a caret's blink repaints a
     // sliver, and the pieces beside it must stay laid out for the next full paint.
     const std::vector<LineLayouts::Piece> pieces
         = m_layouts.piecesIn(line, -left - 1, viewport()->width() - left + 1);
+    const qreal ascent = m_layouts.ascentOf(line);
+    const int lineHeight = lineHeightOf(line);
 
     const qsizetype selectedFrom = std::max(selectionStart(), lineStart);
     const qsizetype selectedTo = std::min(selectionEnd(), lineEnd);
@@ -106,7 +110,7 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
                 // The selection covers the whole height of its line, whatever faces it holds.
                 for (const auto& [x1, x2] : selectedSpans(
                          piece.layout->lineAt(0), int(from - piece.start), int(to - piece.start)))
-                    painter.fillRect(QRectF(at.x() + x1, top, x2 - x1, m_lineHeight),
+                    painter.fillRect(QRectF(at.x() + x1, top, x2 - x1, lineHeight),
                         palette().brush(QPalette::Highlight));
             }
         }
@@ -122,7 +126,7 @@ void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)
     // A selected line break shows as a little selected space after the line.
     if (selectionStart() <= lineEnd && selectionEnd() > lineEnd && line + 1 < m_lines.lineCount())
         painter.fillRect(QRectF(left + m_layouts.lineWidth(line), top,
-                             m_layouts.averageCharWidth() / 2, m_lineHeight),
+                             m_layouts.averageCharWidth() / 2, lineHeight),
             palette().brush(QPalette::Highlight));
 
     if (caretHere && m_preedit.isEmpty() && hasFocus() && m_caretShown)
@@ -140,7 +144,7 @@ void TextView::paintComposition(QPainter& painter, qsizetype line, qreal top)
     const qsizetype caretColumn = std::min(m_caret.caret(), m_lines.lineEnd(line)) - lineStart;
     const LineLayouts::Piece piece = m_layouts.pieceAt(line, caretColumn);
     const qreal left = textLeft();
-    const qreal ascent = m_layouts.ascent();
+    const qreal ascent = m_layouts.ascentOf(line);
     QTextLayout withPreedit(piece.layout->text(), piece.layout->font());
     withPreedit.setTextOption(piece.layout->textOption());
     const int column = int(caretColumn - piece.start);
@@ -152,7 +156,7 @@ void TextView::paintComposition(QPainter& painter, qsizetype line, qreal top)
     const QPointF at(left + piece.x, top + ascent - withPreedit.lineAt(0).ascent());
     // What the piece drew before is covered; what comes after it is drawn again further right.
     const qreal pieceLeft = left + piece.x + phase;
-    painter.fillRect(QRectF(pieceLeft, top, viewport()->width() - pieceLeft, m_lineHeight),
+    painter.fillRect(QRectF(pieceLeft, top, viewport()->width() - pieceLeft, lineHeightOf(line)),
         viewport()->palette().brush(QPalette::Base));
     withPreedit.draw(&painter, at);
     for (const LineLayouts::Piece& after :

@@ -2,6 +2,7 @@
 // caret stop, word step, word deletion, caret position, double-clicked word and typed character
 // near a cut is held to the same line laid out whole by QTextLayout. The caret stays in sight in
 // such lines, and lines in any script keep to their own rows.
+#include "platform/textview/lineindex.h"
 #include "platform/textview/textbox.h"
 
 #include <QApplication>
@@ -258,6 +259,31 @@ void addLongLines()
     QTest::newRow("base64 token") << QString::fromLatin1(bytes.toBase64());
     QTest::newRow("combining accents")
         << repeated(QStringLiteral("e\u0301a\u0300\u0323 cafe\u0301 n\u0303o\u0308 "), 300);
+    // Clusters longer than the few characters a step looks at: a regional indicator carrying a
+    // hundred marks, cut or not.
+    QTest::newRow("regional indicators with marks") << QStringLiteral("ab")
+            + repeated(
+                QStringLiteral("x\U0001F1E9") + QString(100, QChar(0x0301)) + QStringLiteral(" "),
+                60);
+}
+
+// Lines whose directions mix in runs longer than a piece.
+void addMixedLines()
+{
+    QTest::addColumn<QString>("line");
+    QString hebrew = QStringLiteral("Latin ");
+    for (int word = 1; word <= 1000; ++word)
+        hebrew += QStringLiteral("\u05E9\u05DC\u05D5\u05DD %1 ").arg(word);
+    QTest::newRow("latin then 1,000 hebrew words") << hebrew;
+    QString latin = QStringLiteral("\u05E9\u05DC\u05D5\u05DD ");
+    for (int word = 1; word <= 1000; ++word)
+        latin += QStringLiteral("hello %1 ").arg(word);
+    QTest::newRow("hebrew then 1,000 latin words") << latin;
+    QString both;
+    for (int part = 0; part < 6; ++part)
+        both += repeated(part % 2 ? QStringLiteral("\u05D3\u05D1\u05E8 ") : QStringLiteral("word "),
+            400 + 97 * part);
+    QTest::newRow("long runs of both") << both;
 }
 
 } // namespace
@@ -285,6 +311,9 @@ private slots:
     void aLineOfAnyScriptKeepsToItsRow_data();
     void aLineOfAnyScriptKeepsToItsRow();
     void linesOfMixedScriptsDoNotOverlap();
+    void directionsMixAsInTheWholeLine_data() { addMixedLines(); }
+    void directionsMixAsInTheWholeLine();
+    void identicalLongLinesLineUp();
 };
 
 void LongLinesTest::initTestCase()
@@ -683,6 +712,79 @@ void LongLinesTest::linesOfMixedScriptsDoNotOverlap()
                            .arg(upper.bottom())
                            .arg(line + 1)
                            .arg(lower.top())));
+    }
+}
+
+void LongLinesTest::directionsMixAsInTheWholeLine()
+{
+    QFETCH(QString, line);
+    Shown shown(line);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    const WholeLine whole(line, shown.box.font());
+    // The line opens showing its start, on whichever side that is.
+    QVERIFY2(shown.inView(0),
+        qPrintable(QStringLiteral("%1 the line opens with its start at x %2")
+                       .arg(row())
+                       .arg(shown.box.caretRect(0).left())));
+    // Where a column stands from another 40 columns before it, both on the screen, is where the
+    // whole line has it. Only columns inside a word are compared: where directions meet one
+    // column has two places, and either is right.
+    auto insideWord = [&](qsizetype column) {
+        return column > 0 && column < line.size() && line[column - 1].isLetter()
+            && line[column].isLetter();
+    };
+    int compared = 0;
+    for (qsizetype at = 47; at < line.size(); at += 3) {
+        const qsizetype from = at - 40;
+        if (!insideWord(at) || !insideWord(from))
+            continue;
+        shown.box.ensureVisible(at);
+        if (!shown.inView(at) || !shown.inView(from))
+            continue;
+        const qreal viewDistance
+            = shown.box.caretRect(at).left() - shown.box.caretRect(from).left();
+        const qreal wholeDistance = whole.x(at) - whole.x(from);
+        QVERIFY2(std::abs(viewDistance - wholeDistance) < 1.5,
+            qPrintable(QStringLiteral("%1 column %2 stands %3 px from column %4 in the view, %5 "
+                                      "in the whole line")
+                           .arg(row())
+                           .arg(at)
+                           .arg(viewDistance)
+                           .arg(from)
+                           .arg(wholeDistance)));
+        ++compared;
+    }
+    QVERIFY(compared > 50);
+}
+
+void LongLinesTest::identicalLongLinesLineUp()
+{
+    // Three identical lines, each far longer than the screen: the lines not holding the caret are
+    // measured up to the screen too, so their characters stand under the caret line's, and Down
+    // keeps the caret's column.
+    const QString line = wordsOf({ QStringLiteral("lorem"), QStringLiteral("ipsum"),
+                                     QStringLiteral("WIDE"), QStringLiteral("ill") },
+        u' ', 30000);
+    Shown shown(QStringList(3, line).join(QStringLiteral("\r\n")));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    const LineIndex& lines = shown.box.lines();
+    for (const qsizetype column : { qsizetype(15001), line.size() }) {
+        shown.box.setCaret(column);
+        shown.box.ensureCaretVisible();
+        QVERIFY(shown.inView(column));
+        for (const qsizetype other : { 1, 2 }) {
+            const qreal x = shown.box.caretRect(lines.lineStart(other) + column).left();
+            QVERIFY2(std::abs(x - shown.box.caretRect(column).left()) < 0.5,
+                qPrintable(QStringLiteral("column %1 of line %2 stands at x %3, of line 0 at %4")
+                               .arg(column)
+                               .arg(other)
+                               .arg(x)
+                               .arg(shown.box.caretRect(column).left())));
+        }
+        QTest::keyClick(&shown.box, Qt::Key_Down);
+        QCOMPARE(shown.box.caret() - lines.lineStart(1), column);
+        QTest::keyClick(&shown.box, Qt::Key_Down);
+        QCOMPARE(shown.box.caret() - lines.lineStart(2), column);
     }
 }
 

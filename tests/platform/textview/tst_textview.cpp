@@ -29,6 +29,13 @@ struct Shown
     TextBox box;
 };
 
+void layOutOneLine(QTextLayout& layout)
+{
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
 QString manyLines(int count)
 {
     QStringList lines;
@@ -53,6 +60,8 @@ private slots:
     void aLongLineIsLaidOutInPiecesThatJoinUp();
     void tabsAdvanceToStopsEveryEightAverageCharacters();
     void everyLineHasRoomForTheFacesItFallsBackTo();
+    void aLineInATallerFaceIsTallerAlone();
+    void underlineRunsThroughTabs();
     void doubleClickTakesTheWordAtTheCaretPositionOfTheClick_data();
     void doubleClickTakesTheWordAtTheCaretPositionOfTheClick();
     void aClickDuringCompositionCommitsItWhereItWasComposed();
@@ -174,6 +183,24 @@ void TextViewTest::draggingPastTheEdgeScrollsAndSelects()
     // The selection stops growing with the button up.
     QTest::qWait(200);
     QCOMPARE(shown.box.verticalScrollBar()->value(), scrolled);
+
+    // Past the right edge of a long line the selection reaches the edge, not short of it, while
+    // the text scrolls towards the pointer.
+    Shown wide(QString(400, u'x'));
+    QVERIFY(QTest::qWaitForWindowExposed(&wide.box));
+    QTest::mousePress(wide.viewport(), Qt::LeftButton, {}, wide.at(0));
+    const QPoint beside(wide.viewport()->width() + 40, wide.at(0).y());
+    QMouseEvent drag(QEvent::MouseMove, beside, wide.viewport()->mapToGlobal(beside), Qt::NoButton,
+        Qt::LeftButton, {});
+    QApplication::sendEvent(wide.viewport(), &drag);
+    QTRY_VERIFY(wide.box.horizontalScrollBar()->value() > 60);
+    QTest::mouseRelease(wide.viewport(), Qt::LeftButton, {}, beside);
+    const qreal reached = wide.box.caretRect(wide.box.caret()).left();
+    const qreal character = wide.box.caretRect(1).left() - wide.box.caretRect(0).left();
+    QVERIFY2(reached > wide.viewport()->width() - 2 * character - 8,
+        qPrintable(QStringLiteral("the selection ends at x %1 of %2")
+                       .arg(reached)
+                       .arg(wide.viewport()->width())));
 }
 
 void TextViewTest::inputMethodComposesInPlaceAndCommitsOnce()
@@ -286,17 +313,103 @@ void TextViewTest::everyLineHasRoomForTheFacesItFallsBackTo()
         layout.beginLayout();
         const QTextLine laid = layout.createLine();
         layout.endLayout();
-        QVERIFY2(shown.box.lineHeight() >= laid.ascent() + laid.descent(),
-            qPrintable(QStringLiteral("%1 needs %2 px, lines are %3")
+        const qsizetype number = lines.indexOf(line);
+        QVERIFY2(shown.box.lineHeightOf(number) >= laid.ascent() + laid.descent(),
+            qPrintable(QStringLiteral("%1 needs %2 px, its line is %3")
                            .arg(line)
                            .arg(laid.ascent() + laid.descent())
-                           .arg(shown.box.lineHeight())));
+                           .arg(shown.box.lineHeightOf(number))));
     }
     // The caret covers its own line and no more.
     const QRectF second = shown.box.caretRect(12);
     const QRectF third = shown.box.caretRect(17);
-    QCOMPARE(second.height(), qreal(shown.box.lineHeight()));
+    QCOMPARE(second.height(), qreal(shown.box.lineHeightOf(1)));
     QCOMPARE(third.top(), second.bottom());
+}
+
+void TextViewTest::aLineInATallerFaceIsTallerAlone()
+{
+    // One character of another script among Latin lines: only its line grows, and only while
+    // the character is there. The first script here that falls back to a taller face is used.
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const int normal = Shown(QString()).box.lineHeight();
+    QString tall;
+    for (const QString& candidate : { QStringLiteral("\u4E2D"), QStringLiteral("\u0F40\u0F74"),
+             QStringLiteral("\u1000\u103C"), QStringLiteral("\u0E0D\u0E39") }) {
+        QTextLayout layout(candidate, font);
+        layOutOneLine(layout);
+        if (std::ceil(layout.lineAt(0).ascent() + layout.lineAt(0).descent()) > normal) {
+            tall = candidate;
+            break;
+        }
+    }
+    if (tall.isEmpty())
+        QSKIP("no script here falls back to a face taller than the fixed one");
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    lines[3] = tall;
+    Shown shown(lines.join(QStringLiteral("\r\n")));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    shown.viewport()->grab();
+    QCOMPARE(shown.box.lineHeight(), normal);
+    QVERIFY(shown.box.lineHeightOf(3) > normal);
+    for (const qsizetype line : { 0, 1, 2, 4, 5 })
+        QCOMPARE(shown.box.lineHeightOf(line), normal);
+    const qsizetype fourth = shown.box.lines().lineStart(4);
+    QCOMPARE(shown.box.caretRect(fourth).top(), shown.box.caretRect(fourth - 2).bottom());
+    const qsizetype fifth = shown.box.lines().lineStart(5);
+    QCOMPARE(shown.box.caretRect(fifth).top() - shown.box.caretRect(fourth).top(), qreal(normal));
+
+    // Scrolled past it with the caret still on it: the lines in view stand where the font alone
+    // puts them, the tall line above counting for nothing.
+    QTest::mouseClick(shown.viewport(), Qt::LeftButton, {}, shown.at(fourth - 2));
+    QCOMPARE(shown.box.caret(), fourth - 2);
+    shown.box.verticalScrollBar()->setValue(20);
+    shown.viewport()->grab();
+    const qsizetype twentyFifth = shown.box.lines().lineStart(25);
+    const qreal top = shown.box.caretRect(twentyFifth).top();
+    QCOMPARE(shown.box.caretRect(shown.box.lines().lineStart(20)).top() + 5 * normal, top);
+    shown.box.verticalScrollBar()->setValue(0);
+    shown.viewport()->grab();
+    shown.box.verticalScrollBar()->setValue(20);
+    shown.viewport()->grab();
+    QCOMPARE(shown.box.caretRect(twentyFifth).top(), top);
+
+    // Deleted, the line is as tall as the others again.
+    shown.box.verticalScrollBar()->setValue(0);
+    QTest::mouseClick(shown.viewport(), Qt::LeftButton, {}, shown.at(fourth - 2));
+    for (int guard = 0; guard < 4 && shown.box.lines().lineEnd(3) > shown.box.lines().lineStart(3);
+         ++guard)
+        QTest::keyClick(&shown.box, Qt::Key_Backspace);
+    QCOMPARE(shown.box.lines().lineEnd(3) - shown.box.lines().lineStart(3), qsizetype(0));
+    shown.viewport()->grab();
+    QCOMPARE(shown.box.lineHeightOf(3), normal);
+    const qsizetype fourthNow = shown.box.lines().lineStart(4);
+    QCOMPARE(shown.box.caretRect(fourthNow).top() - shown.box.caretRect(fourthNow - 2).top(),
+        qreal(normal));
+}
+
+void TextViewTest::underlineRunsThroughTabs()
+{
+    Shown shown(QStringLiteral("a\t\tb"));
+    QFont font = shown.box.font();
+    font.setUnderline(true);
+    shown.box.setFont(font);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    const QImage image = shown.viewport()->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    // Every column of the tabs' gap holds ink on some row of the line: the underline.
+    const QRectF afterA = shown.box.caretRect(1);
+    const QRectF beforeB = shown.box.caretRect(3);
+    QVERIFY(beforeB.left() - afterA.left() > 20);
+    const qreal scale = image.devicePixelRatio();
+    for (int x = int(afterA.left()) + 2; x < int(beforeB.left()) - 2; ++x) {
+        bool ink = false;
+        for (int y = int(afterA.top()); y < int(afterA.bottom()) && !ink; ++y)
+            ink = image.pixel(int(x * scale), int(y * scale)) != background;
+        QVERIFY2(ink, qPrintable(QStringLiteral("no underline at x %1 of the tabs' gap").arg(x)));
+    }
 }
 
 void TextViewTest::doubleClickTakesTheWordAtTheCaretPositionOfTheClick_data()

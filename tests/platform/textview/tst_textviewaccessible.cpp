@@ -374,6 +374,15 @@ void TextViewAccessibleTest::scrollingToARangeLeavesTheCaret()
     const QRect viewport(box.viewport()->mapToGlobal(QPoint(0, 0)), box.viewport()->size());
     QVERIFY(viewport.contains(text->characterRect(start)));
     QCOMPARE(text->offsetAtPoint(text->characterRect(start).center()), start);
+
+    // A caret the reader sets is brought into sight, as a typed one is: a magnifier follows it.
+    const int far = int(box.text().indexOf(QStringLiteral("line 20\r")));
+    text->setCursorPosition(far);
+    QCOMPARE(box.caret(), far);
+    QVERIFY(viewport.contains(text->characterRect(far)));
+    const int end = int(box.text().size());
+    text->setSelection(0, end - 4, end);
+    QVERIFY(viewport.contains(text->characterRect(end - 1)));
 }
 
 QTEST_MAIN(TextViewAccessibleTest)
