@@ -2,6 +2,8 @@
 
 #include "platform/files/fileattributes.h"
 #include "platform/files/filenames.h"
+#include "platform/files/rewritenotes.h"
+#include "platform/files/savesection.h"
 #include "platform/files/temporaryfile.h"
 #include "platform/files/writeerrors.h"
 
@@ -92,6 +94,7 @@ bool writeAll(int fd, QByteArrayView bytes, off_t offset = 0)
         data += written;
         left -= written;
         offset += written;
+        SaveSection::advance();
     }
     return true;
 }
@@ -255,6 +258,9 @@ WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, con
     TemporaryFile backup;
     if (!backup.create(folder, name, ".old", 0600, TemporaryFile::Naming::Named))
         return failure(describeWriteError(errno, file, folder));
+    // The next start learns where the old text is should the program be killed before the file
+    // is whole again, and that a copy killed part way is no more than a part.
+    RewriteNote note(file, backup.path());
     if (!copyOver(fd, backup.fd()))
         return failure(describeWriteError(errno, file, folder));
     // File systems that cannot reserve room go on and rely on the copy.
@@ -262,16 +268,29 @@ WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, con
         && errno != ENOSYS)
         return failure(describeWriteError(errno, file, folder));
 
+    // From here the file is half old, half new until the rewrite ends; a program that must end
+    // meanwhile puts the old text back first.
+    note.rewriting();
+    SaveSection::beginRewrite(fd, backup.fd());
+    const auto rewriteEnded = qScopeGuard([] { SaveSection::endRewrite(); });
     QString why;
+    bool rewritten = false;
     if (staged >= 0) {
-        if (copyOver(staged, fd))
-            return { true, {} };
-        why = describeWriteError(errno, file, folder);
-    } else if (overwrite(fd, content, file, folder, &why)) {
+        rewritten = copyOver(staged, fd);
+        if (!rewritten)
+            why = describeWriteError(errno, file, folder);
+    } else {
+        rewritten = overwrite(fd, content, file, folder, &why);
+    }
+    if (rewritten) {
+        // Before the note goes, so that no copy is left that no note points to.
+        backup.discard();
         return { true, {} };
     }
-    if (copyOver(backup.fd(), fd))
+    if (copyOver(backup.fd(), fd)) {
+        backup.discard();
         return failure(why);
+    }
     const QByteArray kept = backup.path();
     backup.release();
     return failure(why
