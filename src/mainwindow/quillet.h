@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document.h"
+#include "document/document.h"
 #include "menus.h"
 #include "windowstate.h"
 
@@ -60,6 +60,10 @@ public:
     // Waits for the rest of the file being opened, if any, and takes it in.
     void finishOpening();
 
+    // Tells of saves that a program killed part way left half written, says where each file's
+    // whole old text is, and offers to open it.
+    void offerInterruptedSaves();
+
     void New1_Click();
     void Open1_Click();
     // Opens `path` as Open does once its dialog returned it, after the same save-changes prompt:
@@ -111,7 +115,6 @@ private:
     // be opened; false when the file is better read whole.
     bool startReadingLargeFile(const QString& path, const std::optional<FileIdentity>& identity);
     void takeRestOfFile();
-    void keepUndoOfOpening(const PieceText& text);
     void startNamedDocument(const QString& path);
     // Where Open and Save As start: the document's folder, or for a new document the folder of
     // the file last opened or saved in this run; empty for the user's home.

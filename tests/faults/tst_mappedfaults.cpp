@@ -30,6 +30,7 @@ private slots:
     void fileChangedUnderTheEditor_data();
     void fileChangedUnderTheEditor();
     void fileSavedInPlaceIsReadAsSaved();
+    void ownSaveThatReadsBackAnotherWayIsNotAnotherProgramsChange();
 };
 
 void MappedFaultsTest::initTestCase()
@@ -147,6 +148,48 @@ void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
         text.text(), QString::fromUtf8(saved).replace(u'\n', QStringLiteral("\r\n")).chopped(2));
     QCoreApplication::processEvents();
     QCOMPARE(fixture.services.messages.size(), 0);
+}
+
+// The same in-place save, where the saved file reads back another way: a lone CR pasted into a
+// file of LF lines makes it a file of mixed breaks. The text is then the file as it now reads,
+// never the old reading over the new bytes, so nothing looks changed by another program and the
+// next save writes the whole text.
+void MappedFaultsTest::ownSaveThatReadsBackAnotherWayIsNotAnotherProgramsChange()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < 1500000; ++line)
+        bytes += "Line " + QByteArray::number(line) + " of a file with two names\n";
+    const QString path = fixture.writeFile(QStringLiteral("linked.txt"), bytes);
+    const QString other = QDir(fixture.folder()).filePath(QStringLiteral("other-name.txt"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    QVERIFY(window.Text1().content().original()->isMapped());
+    TextBox& text = window.Text1();
+    text.setFocus();
+    fixture.services.clipboard = QStringLiteral("\r");
+    QTest::keyClick(&text, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QVERIFY(!window.state().Dirty);
+    QVERIFY(fixture.readFile(other) == "\r" + bytes);
+
+    QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&text, Qt::Key_PageUp);
+    QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QTest::keyClick(&text, Qt::Key_B);
+    QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QVERIFY(!window.state().Dirty);
+    // Opened again, the file reads as one line of CR LF breaks with its LFs and CR as
+    // characters: the text it saves is all of it, with the key at its end.
+    QVERIFY(fixture.readFile(other) == "\r" + bytes + "b\r\n");
 }
 
 QTEST_MAIN(MappedFaultsTest)
