@@ -1,4 +1,4 @@
-// A text whose mapped file another program shortened or rewrote while it was open.
+// A text whose file, read on demand, another program shortened or rewrote while it was open.
 #include "document/brokentext.h"
 
 #include <algorithm>

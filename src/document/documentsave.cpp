@@ -84,7 +84,7 @@ SaveOutcome saveText(const PieceText& text, const QString& path, TextEncoding en
     };
     streamed.size = check.size;
     const std::shared_ptr<const ByteText>& original = content.original();
-    streamed.readsMappedFile = original && original->isMapped();
+    streamed.readsFileOnDemand = original && original->readsOnDemand();
     const WriteResult written = writeFileStreamed(path, streamed);
     if (!written.ok) {
         // Stopped where the file no longer held what was indexed, before anything was replaced:

@@ -24,6 +24,14 @@ std::shared_ptr<const ByteText> indexedOnEveryCore(QByteArray bytes)
         ByteText::index(std::move(bytes), int(std::max(1u, std::thread::hardware_concurrency()))));
 }
 
+std::shared_ptr<const ByteText> indexedOnEveryCore(ReadResult file)
+{
+    if (!file.source)
+        return indexedOnEveryCore(std::move(file.bytes));
+    return std::make_shared<const ByteText>(ByteText::index(
+        std::move(file.source), int(std::max(1u, std::thread::hardware_concurrency()))));
+}
+
 std::shared_ptr<const ByteText> firstPartOf(QByteArray bytes)
 {
     if (bytes.size() < FirstPartBytes || ByteText::isUtf16(bytes))
@@ -43,7 +51,7 @@ QString restOfFileProblem(const QString& path, const ByteText& start,
         return rest.error;
     const ByteText& whole = *rest.text;
     const bool holds = whole.startsWith(start.bytes()) && !whole.isBroken() && opened && now
-        && *now == *opened && qint64(whole.bytes().size()) == opened->size;
+        && *now == *opened && whole.byteCount() == opened->size;
     if (holds)
         return {};
     return QStringLiteral("%1 was changed by another program while it was being opened.").arg(path);
@@ -55,7 +63,7 @@ HandOver::HandOver(std::shared_ptr<const ByteText> start, std::shared_ptr<const 
     , m_samePositions(
           m_start->encoding() == m_whole->encoding() && m_start->breaks() == m_whole->breaks())
 {
-    m_from = m_samePositions ? m_start->length() : m_whole->positionOfByte(m_start->bytes().size());
+    m_from = m_samePositions ? m_start->length() : m_whole->positionOfByte(m_start->byteCount());
     m_to = std::max(m_from, documentLengthOf(*m_whole));
 }
 

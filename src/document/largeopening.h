@@ -23,8 +23,9 @@ constexpr qint64 FirstPartBytes = 1024 * 1024;
 // appended one by one leave it.
 qsizetype documentLengthOf(const ByteText& file);
 
-// A file's bytes indexed on every core.
+// A file's bytes, or the file read on demand, indexed on every core.
 std::shared_ptr<const ByteText> indexedOnEveryCore(QByteArray bytes);
+std::shared_ptr<const ByteText> indexedOnEveryCore(ReadResult file);
 
 // The first part of a large file out of its first FirstPartBytes, cut where a chunk of the whole
 // file is cut too (never inside a character or a CR LF), so every byte of it stands where it will

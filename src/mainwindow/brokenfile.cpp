@@ -33,7 +33,7 @@ void Quillet::keepIntactText()
                          "open, so part of it could no longer be read. The document keeps the "
                          "text read before that point and your changes; the rest of the file is "
                          "not in it. Do you want to save the document as a new file?")
-              .arg(content.original()->mappedFileName());
+              .arg(content.original()->fileName());
     if (m_services.messageBox(question, MessageButtons::YesNo | MessageButtons::Exclamation,
             QStringLiteral("Orv Quillet"))
         == MessageResult::Yes)

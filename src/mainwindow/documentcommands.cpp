@@ -170,7 +170,7 @@ void Quillet::readDocument(const QString& path)
         showError(file.error);
         return;
     }
-    const bool anyLine = !file.bytes.isEmpty();
+    const bool anyLine = !file.bytes.isEmpty() || file.source;
     Document document;
     if (ByteText::isUtf16(file.bytes)) {
         DecodedDocument decoded = decodeDocument(file.bytes);
@@ -183,7 +183,7 @@ void Quillet::readDocument(const QString& path)
         document.encoding = decoded.encoding;
     } else {
         // Held as the file's own bytes: only what is shown, searched or copied is ever decoded.
-        const std::shared_ptr<const ByteText> original = indexedOnEveryCore(std::move(file.bytes));
+        const std::shared_ptr<const ByteText> original = indexedOnEveryCore(std::move(file));
         document.text = PieceText(original, documentLengthOf(*original));
         document.encoding = original->encoding();
         document.breaks = original->breaks();
@@ -205,16 +205,16 @@ bool Quillet::startReadingLargeFile(
     if (!identity || identity->size <= LargeFileBytes)
         return false;
     // Refused before anything is shown, as a file read whole is. A file beyond what memory holds
-    // comfortably is mapped at once (the mapping reads nothing yet); one held in memory needs room
-    // for its bytes and their index.
+    // comfortably is opened to be read on demand (which reads nothing yet); one held in memory
+    // needs room for its bytes and their index.
     BackgroundIndex::Read read;
-    if (opensMapped(identity->size)) {
-        ReadResult mapped = readFileBytes(path);
-        if (!mapped.ok) {
-            showError(mapped.error);
+    if (readsOnDemand(identity->size)) {
+        ReadResult onDemand = readFileBytes(path);
+        if (!onDemand.ok) {
+            showError(onDemand.error);
             return true;
         }
-        read = [mapped = std::move(mapped)](const ReadProgress&) { return mapped; };
+        read = [onDemand = std::move(onDemand)](const ReadProgress&) { return onDemand; };
     } else {
         if (!memoryRoomFor(identity->size + identity->size / 4)) {
             showError(notEnoughMemoryMessage());
@@ -305,7 +305,7 @@ bool Quillet::Save_Click()
     if (!writeDocument(m_state.FileName))
         return false;
     m_state.Dirty = false;
-    followRewrittenMapping(m_state.FileName);
+    followRewrittenSource(m_state.FileName);
     return true;
 }
 
@@ -346,21 +346,21 @@ bool Quillet::Save_As_Click()
     m_state.HasFile = true;
     m_state.FileName = path;
     m_state.Identity = identityOf(path);
-    followRewrittenMapping(path);
+    followRewrittenSource(path);
     return true;
 }
 
-// A save that rewrote the very file the text is mapped from (in place, as a file with other names
-// is saved) changed the bytes under the mapping: the text is taken again from the file just
+// A save that rewrote the very file the text reads on demand (in place, as a file with other
+// names is saved) changed the bytes under it: the text is taken again from the file just
 // written, which holds exactly what was saved, or the next read would find the file changed. It
 // was the editor's own change, so it is never taken for another program's.
-void Quillet::followRewrittenMapping(const QString& path)
+void Quillet::followRewrittenSource(const QString& path)
 {
-    const std::shared_ptr<const ByteText> mapped = m_text1->content().original();
-    if (!mapped || !mapped->isMapped())
+    const std::shared_ptr<const ByteText> source = m_text1->content().original();
+    if (!source || !source->readsOnDemand())
         return;
     const std::optional<FileIdentity> saved = identityOf(path);
-    if (!saved || !mapped->maps(saved->device, saved->inode))
+    if (!saved || !source->readsFrom(saved->device, saved->inode))
         return;
     BusyCursor busy;
     ReadResult file = readFileBytes(path);
@@ -374,7 +374,7 @@ void Quillet::followRewrittenMapping(const QString& path)
         showError(file.error);
         return;
     }
-    const std::shared_ptr<const ByteText> whole = indexedOnEveryCore(std::move(file.bytes));
+    const std::shared_ptr<const ByteText> whole = indexedOnEveryCore(std::move(file));
     const PieceText text(whole, documentLengthOf(*whole));
     // Read back another way (a lone CR typed into a file of LF lines makes it one of mixed
     // breaks), the text is the file as it now reads, as opening it again would show it: saved
@@ -390,7 +390,7 @@ void Quillet::followRewrittenMapping(const QString& path)
         m_state.Encoding = whole->encoding();
         m_state.Breaks = whole->breaks();
     }
-    // The undo pair and the last text held the old mapping: nothing to undo past a save here.
+    // The undo pair and the last text held the old reading: nothing to undo past a save here.
     m_state.UndoBefore = text;
     m_state.UndoAfter = text;
     m_state.PrevText = text;

@@ -124,13 +124,13 @@ private:
     QString printFileName() const;
     void openChosenFile();
     bool writeDocument(const QString& path);
-    // When another program shortened or rewrote the mapped file of the document: keeps the text
-    // that can still be read and the user's changes, says so once, and offers Save As.
+    // When another program shortened or rewrote the file the document reads on demand: keeps the
+    // text that can still be read and the user's changes, says so once, and offers Save As.
     void keepIntactText();
     bool encodeAndWrite(const QString& path);
     // Asks before a save replaces a file that someone else changed since it was read or saved.
     bool mayReplaceChangedFile();
-    void followRewrittenMapping(const QString& path);
+    void followRewrittenSource(const QString& path);
     bool replacesSelectionWithoutRoom(QEvent* event) const;
     void showError(const QString& description);
     void layoutControls();

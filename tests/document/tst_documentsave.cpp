@@ -35,8 +35,8 @@ private slots:
 
 void DocumentSaveTest::initTestCase()
 {
-    // Every file is mapped, however small, as the files too large for memory are.
-    qputenv(MapFilesOverVariable, "0");
+    // Every file is read on demand, however small, as the files too large for memory are.
+    qputenv(ReadOnDemandOverVariable, "0");
 }
 
 void DocumentSaveTest::saveThatMeetsASourceItCanNoLongerReadWritesNothing_data()
@@ -52,7 +52,7 @@ void DocumentSaveTest::saveThatMeetsASourceItCanNoLongerReadWritesNothing()
 {
     QFETCH(bool, overItsFile);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("mapped.txt"));
+    const QString path = dir.filePath(QStringLiteral("ondemand.txt"));
     QByteArray bytes;
     for (int line = 0; bytes.size() < 1500000; ++line)
         bytes += "Caf\xe9 line " + QByteArray::number(line) + " of a file another program cuts\r\n";
@@ -63,8 +63,8 @@ void DocumentSaveTest::saveThatMeetsASourceItCanNoLongerReadWritesNothing()
     }
     ReadResult file = readFileBytes(path);
     QVERIFY(file.ok);
-    const std::shared_ptr<const ByteText> original = indexedOnEveryCore(std::move(file.bytes));
-    QVERIFY(original->isMapped());
+    const std::shared_ptr<const ByteText> original = indexedOnEveryCore(std::move(file));
+    QVERIFY(original->readsOnDemand());
     QCOMPARE(original->encoding(), TextEncoding::Windows1252);
     PieceText text(original, documentLengthOf(*original));
     text.replace(0, 0, QStringLiteral("\u6642"));
@@ -86,7 +86,7 @@ void DocumentSaveTest::saveThatMeetsASourceItCanNoLongerReadWritesNothing()
         QVERIFY(!QFile::exists(target));
     // Nothing left beside the file either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-        QStringList { QStringLiteral("mapped.txt") });
+        QStringList { QStringLiteral("ondemand.txt") });
 }
 
 QTEST_GUILESS_MAIN(DocumentSaveTest)

@@ -78,9 +78,9 @@ private slots:
 
 void LargeOpeningTest::initTestCase()
 {
-    // readFileBytes maps every file, as it maps those too large for memory; readWholeFile reads
-    // into memory whatever the size.
-    qputenv(MapFilesOverVariable, "0");
+    // readFileBytes reads every file on demand, as it reads those too large for memory;
+    // readWholeFile reads into memory whatever the size.
+    qputenv(ReadOnDemandOverVariable, "0");
 }
 
 void LargeOpeningTest::fileChangedWhileTheRestIsReadNeverStandsForTheFile_data()
@@ -91,10 +91,10 @@ void LargeOpeningTest::fileChangedWhileTheRestIsReadNeverStandsForTheFile_data()
     QTest::newRow("read into memory, rewritten in place part way")
         << false << int(Change::RewriteInPlace);
     QTest::newRow("read into memory, shortened part way") << false << int(Change::Shorten);
-    QTest::newRow("mapped, left alone") << true << int(Change::None);
-    QTest::newRow("mapped, rewritten in place before it is indexed")
+    QTest::newRow("read on demand, left alone") << true << int(Change::None);
+    QTest::newRow("read on demand, rewritten in place before it is indexed")
         << true << int(Change::RewriteInPlace);
-    QTest::newRow("mapped, shortened before it is indexed") << true << int(Change::Shorten);
+    QTest::newRow("read on demand, shortened before it is indexed") << true << int(Change::Shorten);
 }
 
 void LargeOpeningTest::fileChangedWhileTheRestIsReadNeverStandsForTheFile()
@@ -130,7 +130,7 @@ void LargeOpeningTest::fileChangedWhileTheRestIsReadNeverStandsForTheFile()
         };
     }
     const BackgroundIndex::Result rest = readInTheBackground(read);
-    QVERIFY(!mapped || !rest.text || rest.text->isMapped());
+    QVERIFY(!mapped || !rest.text || rest.text->readsOnDemand());
     const QString problem = restOfFileProblem(path, *start, rest, opened, identityOf(path));
     if (how == Change::None)
         QCOMPARE(problem, QString());

@@ -1,6 +1,6 @@
-// A file mapped rather than read, shortened or rewritten by another program while the editor has
-// it open: the user scrolls to the end and saves, and the program neither crashes nor shows or
-// saves a byte that the file did not hold when it was opened.
+// A file read on demand rather than held, shortened or rewritten by another program while the
+// editor has it open: the user scrolls to the end and saves, and the program neither crashes nor
+// shows or saves a byte that the file did not hold when it was opened.
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
@@ -35,8 +35,8 @@ private slots:
 
 void MappedFaultsTest::initTestCase()
 {
-    // Every file is mapped, however small, as the files too large for memory are.
-    qputenv(MapFilesOverVariable, "0");
+    // Every file is read on demand, however small, as the files too large for memory are.
+    qputenv(ReadOnDemandOverVariable, "0");
 }
 
 void MappedFaultsTest::fileChangedUnderTheEditor_data()
@@ -59,7 +59,7 @@ void MappedFaultsTest::fileChangedUnderTheEditor()
     fixture.services.fileAnswers.enqueue(path);
     trigger(window.menus().Open1);
     QVERIFY(window.Text1().content().original());
-    QVERIFY(window.Text1().content().original()->isMapped());
+    QVERIFY(window.Text1().content().original()->readsOnDemand());
     window.Text1().setFocus();
     QTest::keyClick(&window.Text1(), Qt::Key_A);
 
@@ -112,7 +112,7 @@ void MappedFaultsTest::fileChangedUnderTheEditor()
     QCOMPARE(window.Text1().text(), QString::fromUtf8(kept.chopped(2)));
 }
 
-// A file with a second name is saved in place, into the very pages the text is mapped from: the
+// A file with a second name is saved in place, into the very file the text reads on demand: the
 // editor itself changed them, so nothing was changed by another program, and what it reads
 // afterwards is what it saved.
 void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
@@ -128,7 +128,7 @@ void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     fixture.services.fileAnswers.enqueue(path);
     trigger(window.menus().Open1);
-    QVERIFY(window.Text1().content().original()->isMapped());
+    QVERIFY(window.Text1().content().original()->readsOnDemand());
     TextBox& text = window.Text1();
     text.setFocus();
     QTest::keyClick(&text, Qt::Key_A);
@@ -167,7 +167,7 @@ void MappedFaultsTest::ownSaveThatReadsBackAnotherWayIsNotAnotherProgramsChange(
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     fixture.services.fileAnswers.enqueue(path);
     trigger(window.menus().Open1);
-    QVERIFY(window.Text1().content().original()->isMapped());
+    QVERIFY(window.Text1().content().original()->readsOnDemand());
     TextBox& text = window.Text1();
     text.setFocus();
     fixture.services.clipboard = QStringLiteral("\r");

@@ -298,12 +298,12 @@ WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, con
               .arg(shownPath(kept)));
 }
 
-// The in-place rewrite for content that may read a mapping of the very file it overwrites: the
-// content is produced whole into a file beside it first, and copied over from there.
+// The in-place rewrite for content that may read the very file it overwrites: the content is
+// produced whole into a file beside it first, and copied over from there.
 WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, const QByteArray& name,
     const StreamedContent& content, WriteKind kind)
 {
-    if (!content.readsMappedFile)
+    if (!content.readsFileOnDemand)
         return rewriteInPlace(file, folder, name, content, -1, kind);
     TemporaryFile staged;
     if (!staged.create(folder, name, ".tmp", 0600, TemporaryFile::Naming::UnnamedWhereAllowed))
@@ -420,11 +420,11 @@ WriteResult writeFileStreamed(const QString& path, const StreamedContent& conten
                                       "unchanged.")
                            .arg(shownPath(file)));
 
-    // Where the file must be rewritten in place after all, content that reads a mapping of the
-    // file is copied from the temporary file, where it is whole by then; other content is
+    // Where the file must be rewritten in place after all, content that reads the file on demand
+    // is copied from the temporary file, where it is whole by then; other content is
     // produced again, once the temporary file has given its room back.
     const auto rewriteInstead = [&](int whole) {
-        if (content.readsMappedFile)
+        if (content.readsFileOnDemand)
             return rewriteInPlace(file, folder, name, content, whole, kind);
         temporary.discard();
         return rewriteInPlace(file, folder, name, content, -1, kind);
@@ -446,8 +446,8 @@ WriteResult writeFileStreamed(const QString& path, const StreamedContent& conten
         return failure(describeWriteError(errno, file, folder));
     // Kept open past the close that reports the file system's last word, for an in-place
     // rewrite to copy from.
-    const int whole = content.readsMappedFile ? ::fcntl(temporary.fd(), F_DUPFD_CLOEXEC, 0) : -1;
-    if (content.readsMappedFile && whole < 0)
+    const int whole = content.readsFileOnDemand ? ::fcntl(temporary.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (content.readsFileOnDemand && whole < 0)
         return failure(describeWriteError(errno, file, folder));
     const auto closeWhole = qScopeGuard([whole] {
         if (whole >= 0)

@@ -34,8 +34,9 @@ void BackgroundIndex::run(Shared& shared, const Read& read)
         if (file.ok && !shared.stop) {
             shared.indexing = true;
             const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-            shared.result.text
-                = std::make_shared<const ByteText>(ByteText::index(std::move(file.bytes), threads));
+            shared.result.text = std::make_shared<const ByteText>(file.source
+                    ? ByteText::index(std::move(file.source), threads)
+                    : ByteText::index(std::move(file.bytes), threads));
         } else {
             shared.result.error = file.error;
         }

@@ -24,7 +24,8 @@ public:
         QString error;
     };
 
-    // How the file's bytes are had: read, telling `progress` how far it got, or mapped already.
+    // How the file's bytes are had: read, telling `progress` how far it got, or a file to read on
+    // demand.
     using Read = std::function<ReadResult(const ReadProgress& progress)>;
 
     // Starts at once; `whenDone` is called on the reading thread when the result is ready, and
