@@ -509,6 +509,14 @@ qint64 ByteText::positionOfByte(qint64 byte) const
         return m_unitStarts[chunk];
     Walk walk = walkFrom(chunk);
     skipBlocks(bytes, walk, byte, [](qint64, qint64) { return true; });
+    // The blocks may end inside the character holding `byte`, whose units they counted: its
+    // start is then behind.
+    if (m_encoding == TextEncoding::Utf8 && walk.byte == byte && (*bytes.at(byte) & 0xC0) == 0x80) {
+        qint64 lead = byte;
+        while (lead > m_byteStarts[chunk] && (*bytes.at(lead) & 0xC0) == 0x80)
+            --lead;
+        return walk.unit - characterAt(bytes, lead).units;
+    }
     for (;;) {
         const Character character = characterAt(bytes, walk.byte);
         if (walk.byte + character.bytes > byte)

@@ -149,6 +149,7 @@ private slots:
     void longTextsMatchOnEveryThreadCount_data();
     void longTextsMatchOnEveryThreadCount();
     void leavesUtf16ToTheDecodedPath();
+    void byteInsideACharacterGivesWhereItStarts();
     void fileReadOnDemandChangedUnderTheText_data();
     void fileReadOnDemandChangedUnderTheText();
 };
@@ -251,6 +252,23 @@ void ByteTextTest::leavesUtf16ToTheDecodedPath()
         QCOMPARE(decodeDocument(other).encoding == TextEncoding::Utf16Le
                 || decodeDocument(other).encoding == TextEncoding::Utf16Be,
             false);
+    }
+}
+
+// A place in the file's bytes that falls inside a character stands for the character's start,
+// wherever the character lies against the blocks the text is counted in.
+void ByteTextTest::byteInsideACharacterGivesWhereItStarts()
+{
+    for (const QByteArray& character :
+        { QByteArray("\xC3\xA9"), QByteArray("\xE2\x82\xAC"), QByteArray("\xF0\x9F\x98\x80") }) {
+        for (int before = 24; before <= 40; ++before) {
+            const QByteArray bytes = QByteArray(before, 'a') + character + "tail\n";
+            const ByteText text = ByteText::index(bytes);
+            for (int inside = 1; inside < character.size(); ++inside)
+                QCOMPARE(text.positionOfByte(before + inside), before);
+            QCOMPARE(text.positionOfByte(before + character.size()),
+                before + (character.size() == 4 ? 2 : 1));
+        }
     }
 }
 
