@@ -67,8 +67,12 @@ void reportByteIndex(const QString& size, const QString& path, double wc, double
     report(size + "bytes: index, 2 threads", bytes.at("index2"), "ms", { { Wc, wc } });
     report(size + "bytes: read and index, 2 threads", bytes.at("read") + bytes.at("index2"), "ms",
         { { Wc, wc } });
-    report(
-        size + "bytes: mapped and indexed, 2 threads", bytes.at("mapindex2"), "ms", { { Wc, wc } });
+    report(size + "bytes: read on demand and indexed, 2 threads", bytes.at("ondemandindex2"), "ms",
+        { { Wc, wc } });
+    report(size + "bytes: every chunk copied out of a mapping", bytes.at("mappedcopy"), "ms",
+        { { Wc, wc } });
+    report(size + "bytes: every chunk read with pread", bytes.at("preadcopy"), "ms",
+        { { Wc, wc }, { "mapped copy", bytes.at("mappedcopy") } });
     report(size + "bytes: last 50 lines found and decoded", bytes.at("lastlines"), "ms");
     report(
         size + "bytes: peak memory", bytes.at("memory"), "MB", { { "the file", fileMegabytes } });
@@ -126,7 +130,7 @@ void reportGigabytes(qsizetype megabytes)
     const Figures ours
         = bestInChildren(1, QStringLiteral("huge"), QStringLiteral("lines"), megabytes, { path });
     std::printf("%s%s\n", qPrintable(size),
-        ours.at("mapped") != 0 ? "mapped (beyond comfortable memory)" : "held in memory");
+        ours.at("mapped") != 0 ? "read on demand (beyond comfortable memory)" : "held in memory");
     report(size + "first screen", ours.at("first-screen"), "ms", { { Wc, wc } });
     report(size + "open until idle", ours.at("open"), "ms", { { Wc, wc } });
     report(size + "peak memory after open", ours.at("memory"), "MB",

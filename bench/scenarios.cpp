@@ -10,8 +10,8 @@
 #include "mainwindow/quillet.h"
 #include "platform/files/documentcodec.h"
 #include "platform/files/filereader.h"
+#include "platform/files/filesource.h"
 #include "platform/files/linebreaks.h"
-#include "platform/files/mappedfile.h"
 #include "platform/files/memoryroom.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/forms/form.h"
@@ -47,12 +47,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -540,10 +545,10 @@ Figures measureHugeEditor(const QString& path)
     if (text.verticalScrollBar()->value() <= text.verticalScrollBar()->maximum() / 2)
         qFatal("Ctrl+End did not scroll to the end");
     const std::shared_ptr<const ByteText>& original = text.content().original();
-    figures["mapped"] = original && original->isMapped() ? 1 : 0;
+    figures["mapped"] = original && original->readsOnDemand() ? 1 : 0;
     figures["anonymous"] = anonymousMegabytes();
     // Save As streams the pieces: the file's own bytes a block at a time, checked against the
-    // index when mapped.
+    // index when read on demand.
     editor.services.fileAnswers.enqueue(editor.pathFor(QStringLiteral("copy.txt")));
     figures["save"] = milliseconds([&] { window.menus().Save_As->trigger(); });
     QFile::remove(editor.pathFor(QStringLiteral("copy.txt")));
@@ -577,20 +582,42 @@ Figures measureByteIndex(const QString& path)
     figures["memory"] = peakMegabytes();
     file.bytes = QByteArray();
 
-    // The same file mapped instead of read, as Open maps a file too large for memory: no copy
-    // into fresh memory, but each chunk copied out under the guard and hashed.
-    QFile mapped(path);
-    if (!mapped.open(QIODevice::ReadOnly))
+    // The same file read on demand instead of held, as Open reads a file too large for memory:
+    // no copy into fresh memory, but each chunk read with pread and hashed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         qFatal("cannot open the document");
+    struct stat info
+    {
+    };
+    ::fstat(fd, &info);
     timer.restart();
-    const std::shared_ptr<const MappedFile> mapping
-        = MappedFile::map(mapped.handle(), mapped.size(), path);
-    if (!mapping)
+    const ByteText text = ByteText::index(FileSource::take(fd, info.st_size, path), 2);
+    figures["ondemandindex2"] = double(timer.nsecsElapsed()) / 1e6;
+    if (!text.readsOnDemand() || text.length() == 0)
+        qFatal("the document read on demand is empty");
+
+    // What reading a chunk costs each way, the file in the page cache: copied out of a mapping,
+    // as the text read a file too large for memory before, or read with pread, as it does now.
+    constexpr qint64 Chunk = ByteText::DefaultChunkBytes;
+    QByteArray chunk(Chunk, Qt::Uninitialized);
+    const int again = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    timer.restart();
+    void* mapping = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, again, 0);
+    if (mapping == MAP_FAILED)
         qFatal("cannot map the document");
-    const ByteText text = ByteText::index(mapping->bytes(), 2);
-    figures["mapindex2"] = double(timer.nsecsElapsed()) / 1e6;
-    if (!text.isMapped() || text.length() == 0)
-        qFatal("the mapped document is empty");
+    for (qint64 at = 0; at < info.st_size; at += Chunk)
+        std::memcpy(chunk.data(), static_cast<const char*>(mapping) + at,
+            std::size_t(std::min(Chunk, info.st_size - at)));
+    ::munmap(mapping, std::size_t(info.st_size));
+    figures["mappedcopy"] = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    for (qint64 at = 0; at < info.st_size; at += Chunk) {
+        if (::pread(again, chunk.data(), std::size_t(std::min(Chunk, info.st_size - at)), at) < 0)
+            qFatal("cannot read the document");
+    }
+    figures["preadcopy"] = double(timer.nsecsElapsed()) / 1e6;
+    ::close(again);
     return figures;
 }
 

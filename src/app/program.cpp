@@ -7,6 +7,7 @@
 #include "font/fontcommands.h"
 #include "mainwindow/quillet.h"
 #include "platform/desktop/registry.h"
+#include "platform/files/rewritenotes.h"
 #include "platform/forms/facesubstitutes.h"
 #include "platform/forms/form.h"
 #include "platform/textview/caretblinklimit.h"
@@ -48,6 +49,9 @@ Program::Program(Services& services)
     m_window->setWindowIcon(productIcon());
     m_window->setFileWrite([this] { FileWrite(*m_window); });
     m_recovery = std::make_unique<RecoveryCopy>(*m_window, services.stateFolder());
+    // A file rewritten in place is half old, half new while it is written: the next start is
+    // told where its old text is should this program be killed meanwhile.
+    setRewriteNotesFolder(services.stateFolder());
 }
 
 Program::~Program() = default;
@@ -64,6 +68,7 @@ void Program::show(const QString& fileToOpen)
     // file named at the start comes after it, as Open would bring it: recovered text is then
     // in the window, and the save-changes prompt asks before it goes.
     QTimer::singleShot(0, m_window.get(), [this, fileToOpen] {
+        m_window->offerInterruptedSaves();
         m_recovery->offerEarlierCopies();
         if (!fileToOpen.isEmpty())
             m_window->openFile(fileToOpen);

@@ -1,9 +1,11 @@
 // The File menu's document commands and the save-changes prompt.
 #include "quillet.h"
 
-#include "brokenfile.h"
 #include "fileopening.h"
 
+#include "document/brokentext.h"
+#include "document/documentsave.h"
+#include "document/largeopening.h"
 #include "platform/desktop/services.h"
 #include "platform/files/documentcodec.h"
 #include "platform/files/fileidentity.h"
@@ -11,18 +13,16 @@
 #include "platform/files/linebreaks.h"
 #include "platform/files/memoryroom.h"
 #include "platform/files/newfile.h"
-#include "platform/files/safefilewriter.h"
+#include "platform/files/rewritenotes.h"
 #include "platform/files/writeerrors.h"
 #include "platform/forms/busycursor.h"
 #include "platform/text/bytetext.h"
-#include "platform/text/pieceencoder.h"
 #include "platform/textview/textbox.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <new>
-#include <thread>
 
 namespace quillet {
 
@@ -31,22 +31,6 @@ namespace {
 const QString FileFilter = QStringLiteral("All Files (*.*)|*.*|Text Documents (*.txt)|*.txt");
 const QString LineBreak = QStringLiteral("\r\n");
 constexpr qint16 AskBeforeOverwrite = 2;
-
-// A file's bytes indexed on every core.
-std::shared_ptr<const ByteText> indexed(QByteArray bytes)
-{
-    return std::make_shared<const ByteText>(
-        ByteText::index(std::move(bytes), int(std::max(1u, std::thread::hardware_concurrency()))));
-}
-
-// The length of a file's text as the window holds it: without a final break, as the lines
-// appended one by one leave it.
-qsizetype documentLengthOf(const ByteText& file)
-{
-    const qint64 lastLine = file.lineCount() - 1;
-    const bool endsWithBreak = lastLine > 0 && file.lineStart(lastLine) == file.length();
-    return file.length() - (endsWithBreak ? LineBreak.size() : 0);
-}
 
 // Opening ends by removing the line break appended after the last line, which leaves the caret
 // after it: at the end of the text, and the view scrolled to show it.
@@ -194,7 +178,7 @@ void Quillet::readDocument(const QString& path)
         showError(file.error);
         return;
     }
-    const bool anyLine = !file.bytes.isEmpty();
+    const bool anyLine = !file.bytes.isEmpty() || file.source;
     Document document;
     if (ByteText::isUtf16(file.bytes)) {
         DecodedDocument decoded = decodeDocument(file.bytes);
@@ -207,7 +191,7 @@ void Quillet::readDocument(const QString& path)
         document.encoding = decoded.encoding;
     } else {
         // Held as the file's own bytes: only what is shown, searched or copied is ever decoded.
-        const std::shared_ptr<const ByteText> original = indexed(std::move(file.bytes));
+        const std::shared_ptr<const ByteText> original = indexedOnEveryCore(std::move(file));
         document.text = PieceText(original, documentLengthOf(*original));
         document.encoding = original->encoding();
         document.breaks = original->breaks();
@@ -219,31 +203,10 @@ void Quillet::readDocument(const QString& path)
         return;
     showEndOfText(*m_text1);
     if (anyLine)
-        keepUndoOfOpening(m_text1->content());
+        keepUndoOfOpening(m_state, m_text1->content());
     if (anyLine || !wasEmpty)
         m_state.UndoReady = true;
 }
-
-// The end state of emptying the text, appending each line with a line break and removing the
-// last line break again: the undo pair holds the text with and without that final break.
-void Quillet::keepUndoOfOpening(const PieceText& text)
-{
-    PieceText withBreak = text;
-    withBreak.replace(withBreak.length(), 0, LineBreak);
-    m_state.UndoBefore = std::move(withBreak);
-    m_state.UndoAfter = text;
-    m_state.PrevText = text;
-    m_state.PrevLength = text.length();
-}
-
-namespace {
-
-// A file this large shows its first part at once and is read on while the user looks at it.
-constexpr qint64 LargeFileBytes = 8 * 1024 * 1024;
-// The first part: a screen of lines of any usual length, read and indexed in a few milliseconds.
-constexpr qint64 FirstPartBytes = 1024 * 1024;
-
-} // namespace
 
 bool Quillet::startReadingLargeFile(
     const QString& path, const std::optional<FileIdentity>& identity)
@@ -251,16 +214,16 @@ bool Quillet::startReadingLargeFile(
     if (!identity || identity->size <= LargeFileBytes)
         return false;
     // Refused before anything is shown, as a file read whole is. A file beyond what memory holds
-    // comfortably is mapped at once (the mapping reads nothing yet); one held in memory needs room
-    // for its bytes and their index.
+    // comfortably is opened to be read on demand (which reads nothing yet); one held in memory
+    // needs room for its bytes and their index.
     BackgroundIndex::Read read;
-    if (opensMapped(identity->size)) {
-        ReadResult mapped = readFileBytes(path);
-        if (!mapped.ok) {
-            showError(mapped.error);
+    if (readsOnDemand(identity->size)) {
+        ReadResult onDemand = readFileBytes(path);
+        if (!onDemand.ok) {
+            showError(onDemand.error);
             return true;
         }
-        read = [mapped = std::move(mapped)](const ReadProgress&) { return mapped; };
+        read = [onDemand = std::move(onDemand)](const ReadProgress&) { return onDemand; };
     } else {
         if (!memoryRoomFor(identity->size + identity->size / 4)) {
             showError(notEnoughMemoryMessage());
@@ -269,15 +232,11 @@ bool Quillet::startReadingLargeFile(
         read = [path](const ReadProgress& progress) { return readWholeFile(path, progress); };
     }
     ReadResult first = readFileStart(path, FirstPartBytes);
-    if (!first.ok || first.bytes.size() < FirstPartBytes || ByteText::isUtf16(first.bytes))
+    if (!first.ok)
         return false;
-    // Cut where a chunk of the whole file is cut too: never inside a character or a CR LF, so
-    // every byte of the first part stands where it will stand in the whole.
-    const std::vector<qint64> cuts = chunkCuts(first.bytes, ByteText::DefaultChunkBytes);
-    if (cuts.size() < 3)
+    std::shared_ptr<const ByteText> start = firstPartOf(std::move(first.bytes));
+    if (!start)
         return false;
-    first.bytes.truncate(cuts[cuts.size() - 2]);
-    auto start = std::make_shared<const ByteText>(ByteText::index(std::move(first.bytes)));
     Document document;
     document.text = PieceText(start, start->length());
     document.fileName = path;
@@ -287,8 +246,14 @@ bool Quillet::startReadingLargeFile(
     if (!putDocument(std::move(document)))
         return false;
     showEndOfText(*m_text1);
-    // No undo of the opening until the whole text is in.
-    m_state.UndoReady = false;
+    // The undo record is the file as opened from the first key on, never the document it
+    // replaced: what the record holds of the first part is carried over to the whole file.
+    const PieceText opened = m_text1->content();
+    m_state.UndoBefore = opened;
+    m_state.UndoAfter = opened;
+    m_state.PrevText = opened;
+    m_state.PrevLength = opened.length();
+    m_state.UndoReady = true;
     m_opening = std::make_unique<FileOpening>(std::move(read), start, *m_text1);
     connect(m_opening.get(), &FileOpening::done, this, &Quillet::takeRestOfFile);
     return true;
@@ -308,54 +273,39 @@ void Quillet::takeRestOfFile()
     const std::unique_ptr<FileOpening> opening = std::move(m_opening);
     const BackgroundIndex::Result rest = opening->wait();
     const std::shared_ptr<const ByteText>& start = opening->start();
-    const std::shared_ptr<const ByteText>& whole = rest.text;
-    const bool startHolds = whole && whole->startsWith(start->bytes());
-    if (!startHolds) {
+    const QString problem = restOfFileProblem(
+        m_state.FileName, *start, rest, m_state.Identity, identityOf(m_state.FileName));
+    if (!problem.isEmpty()) {
         // What is shown is only the start of the file, or no longer its start: it must never
-        // stand for the file, or a save would cut the file short.
+        // stand for the file, or a save would cut the file short. The text shown is the first
+        // part, held in memory, whatever became of the file.
         m_state.HasFile = false;
         m_state.Identity = std::nullopt;
         m_state.Dirty = true;
         setNewDocumentTitle();
-        const QString why = whole
-            ? QStringLiteral("%1 was changed by another program while it was being opened.")
-                  .arg(m_state.FileName)
-            : rest.error;
-        showError(why
+        showError(problem
             + QStringLiteral(" The part read before that is shown as a new document that has "
                              "not been saved."));
         emit documentCompleted();
         return;
     }
-    const bool samePositions
-        = start->encoding() == whole->encoding() && start->breaks() == whole->breaks();
-    const qsizetype from
-        = samePositions ? start->length() : whole->positionOfByte(start->bytes().size());
-    const qsizetype to = std::max(from, documentLengthOf(*whole));
-    const auto continued = [&](PieceText text) {
-        if (text.original() == start)
-            text.continueIn(whole, from, to);
-        return text;
-    };
-    const bool edited = m_state.Dirty;
-    // A caret still where the shown part ends follows the text to its end.
-    const bool caretAtEnd = !m_text1->hasSelection() && m_text1->caret() == m_text1->length();
-    const PieceText text = continued(m_text1->content());
+    const HandOver handOver(start, rest.text);
+    const PieceText before = m_text1->content();
+    // The caret and the selection keep their place in the file's bytes, which is their place in
+    // the text however the whole file reads.
+    const qsizetype anchor = handOver.carryPosition(before, m_text1->anchor());
+    const qsizetype caret = handOver.carryPosition(before, m_text1->caret());
+    // A caret still where the shown part ends, in a text not yet typed into, follows the text to
+    // its end.
+    const bool caretAtEnd
+        = !m_state.Dirty && !m_text1->hasSelection() && m_text1->caret() == m_text1->length();
+    const PieceText text = handOver.carry(before);
     m_text1->continueText(text);
-    if (caretAtEnd && !edited)
+    if (caretAtEnd)
         showEndOfText(*m_text1);
-    m_state.Encoding = whole->encoding();
-    m_state.Breaks = whole->breaks();
-    if (edited) {
-        m_state.UndoBefore = continued(std::move(m_state.UndoBefore));
-        m_state.UndoAfter = continued(std::move(m_state.UndoAfter));
-        m_state.PrevText = continued(std::move(m_state.PrevText));
-        m_state.PrevLength = m_state.PrevText.length();
-    } else {
-        // As a file read whole.
-        keepUndoOfOpening(text);
-        m_state.UndoReady = true;
-    }
+    else if (anchor != m_text1->anchor() || caret != m_text1->caret())
+        m_text1->setSelection(anchor, caret);
+    handOver.carryRecord(m_state, text);
     emit documentCompleted();
 }
 
@@ -371,7 +321,7 @@ bool Quillet::Save_Click()
     if (!writeDocument(m_state.FileName))
         return false;
     m_state.Dirty = false;
-    followRewrittenMapping(m_state.FileName);
+    followRewrittenSource(m_state.FileName);
     return true;
 }
 
@@ -412,39 +362,57 @@ bool Quillet::Save_As_Click()
     m_state.HasFile = true;
     m_state.FileName = path;
     m_state.Identity = identityOf(path);
-    followRewrittenMapping(path);
+    followRewrittenSource(path);
     return true;
 }
 
-// A save that rewrote the very file the text is mapped from (in place, as a file with other names
-// is saved) changed the bytes under the mapping: the text is taken again from the file just
-// written, which holds exactly it, or the next read would find the file changed.
-void Quillet::followRewrittenMapping(const QString& path)
+// A save that rewrote the very file the text reads on demand (in place, as a file with other
+// names is saved) changed the bytes under it: the text is taken again from the file just
+// written, which holds exactly what was saved, or the next read would find the file changed. It
+// was the editor's own change, so it is never taken for another program's.
+void Quillet::followRewrittenSource(const QString& path)
 {
-    const std::shared_ptr<const ByteText> mapped = m_text1->content().original();
-    if (!mapped || !mapped->isMapped())
+    const std::shared_ptr<const ByteText> source = m_text1->content().original();
+    if (!source || !source->readsOnDemand())
         return;
     const std::optional<FileIdentity> saved = identityOf(path);
-    if (!saved || !mapped->maps(saved->device, saved->inode))
+    if (!saved || !source->readsFrom(saved->device, saved->inode))
         return;
     BusyCursor busy;
     ReadResult file = readFileBytes(path);
-    if (!file.ok)
+    if (!file.ok) {
+        // The text must not read the pages it no longer stands for; without the file, the
+        // document is not bound to it either.
+        m_state.HasFile = false;
+        m_state.Identity = std::nullopt;
+        m_state.Dirty = true;
+        setNewDocumentTitle();
+        showError(file.error);
         return;
-    const std::shared_ptr<const ByteText> whole = indexed(std::move(file.bytes));
+    }
+    const std::shared_ptr<const ByteText> whole = indexedOnEveryCore(std::move(file));
     const PieceText text(whole, documentLengthOf(*whole));
     // Read back another way (a lone CR typed into a file of LF lines makes it one of mixed
-    // breaks), the file's positions are not the text's: the text stays as it was.
-    if (whole->encoding() != m_state.Encoding || whole->breaks() != m_state.Breaks
-        || text.length() != m_text1->length())
-        return;
-    m_text1->continueText(text);
-    // The undo pair and the last text held the old mapping: nothing to undo past a save here.
+    // breaks), the text is the file as it now reads, as opening it again would show it: saved
+    // again, it writes the same bytes.
+    const bool sameReading = whole->encoding() == m_state.Encoding
+        && whole->breaks() == m_state.Breaks && text.length() == m_text1->length();
+    if (sameReading) {
+        m_text1->continueText(text);
+    } else {
+        const qsizetype caret = std::min(m_text1->caret(), text.length());
+        m_text1->setText(text);
+        m_text1->setCaret(caret);
+        m_state.Encoding = whole->encoding();
+        m_state.Breaks = whole->breaks();
+    }
+    // The undo pair and the last text held the old reading: nothing to undo past a save here.
     m_state.UndoBefore = text;
     m_state.UndoAfter = text;
     m_state.PrevText = text;
     m_state.PrevLength = text.length();
     m_state.UndoReady = false;
+    m_state.Dirty = false;
     m_state.Identity = saved;
     emit documentCompleted();
 }
@@ -462,54 +430,48 @@ bool Quillet::writeDocument(const QString& path)
 bool Quillet::encodeAndWrite(const QString& path)
 {
     BusyCursor busy;
-    PieceText content = m_text1->content();
-    content.replace(content.length(), 0, LineBreak);
-    const LineBreaks breaks = m_state.Breaks;
-    // What the file no longer holds reads as blanks, which are never saved: keepIntactText,
-    // already on its way, says what happened.
-    if (holdsBrokenText(content))
-        return false;
-    TextEncoding encoding = m_state.Encoding;
-    // Asked before anything is written; only the added text is read for it where the file's own
-    // bytes are written back as they are.
-    EncodingCheck check = checkEncoding(content, encoding, breaks);
-    if (!check.problem.isEmpty() && encoding != TextEncoding::Utf8) {
-        // UTF-8 holds every character, so the user is never left without a way to save.
-        const QString question
-            = check.problem + QStringLiteral(" Do you want to save the document as UTF-8 instead?");
-        if (m_services.messageBox(
-                question, MessageButtons::YesNo | MessageButtons::Question, QStringLiteral("Save"))
-            != MessageResult::Yes)
-            return false;
-        encoding = TextEncoding::Utf8;
-        check = checkEncoding(content, encoding, breaks);
-    }
-    if (!check.problem.isEmpty()) {
-        showError(check.problem + QStringLiteral(" The file was not saved."));
-        return false;
-    }
-    StreamedContent streamed;
-    streamed.produce
-        = [&](ContentSink& sink) { return writeEncoded(content, encoding, breaks, sink); };
-    streamed.size = check.size;
-    const std::shared_ptr<const ByteText>& original = content.original();
-    streamed.readsMappedFile = original && original->isMapped();
-    const WriteResult written = writeFileStreamed(path, streamed);
-    if (!written.ok) {
-        // Stopped where the file no longer held what was indexed, before anything was replaced:
-        // keepIntactText, already on its way, says what happened.
-        if (holdsBrokenText(content))
-            return false;
-        QString error = written.error;
+    const SaveOutcome outcome = saveText(
+        m_text1->content(), path, m_state.Encoding, m_state.Breaks, [this](const QString& problem) {
+            const QString question
+                = problem + QStringLiteral(" Do you want to save the document as UTF-8 instead?");
+            return m_services.messageBox(question, MessageButtons::YesNo | MessageButtons::Question,
+                       QStringLiteral("Save"))
+                == MessageResult::Yes;
+        });
+    if (outcome.result == SaveOutcome::Result::Failed) {
+        QString error = outcome.error;
         // Where the user may not write, the way out is another place.
         if (writingRefused(path))
             error += QStringLiteral(" You can use Save As to save the text somewhere else.");
         showError(error);
-        return false;
     }
-    m_state.Encoding = encoding;
+    if (outcome.result != SaveOutcome::Result::Saved)
+        return false;
+    m_state.Encoding = outcome.encoding;
     m_state.Identity = identityOf(path);
     return true;
+}
+
+void Quillet::offerInterruptedSaves()
+{
+    for (const InterruptedRewrite& rewrite : interruptedRewrites()) {
+        if (rewrite.fileIsWhole) {
+            forgetInterruptedRewrite(rewrite, true);
+            continue;
+        }
+        const QString question
+            = QStringLiteral("Orv Quillet ended while it was saving %1, so the file may hold part "
+                             "of the new text and part of the old. The whole old text is kept in "
+                             "%2. Do you want to open it?")
+                  .arg(rewrite.file, rewrite.backup);
+        const bool open
+            = m_services.messageBox(question, MessageButtons::YesNo | MessageButtons::Exclamation,
+                  QStringLiteral("Save"))
+            == MessageResult::Yes;
+        forgetInterruptedRewrite(rewrite, false);
+        if (open)
+            openFile(rewrite.backup);
+    }
 }
 
 void Quillet::Exit1_Click()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document.h"
+#include "document/document.h"
 #include "menus.h"
 #include "windowstate.h"
 
@@ -60,6 +60,10 @@ public:
     // Waits for the rest of the file being opened, if any, and takes it in.
     void finishOpening();
 
+    // Tells of saves that a program killed part way left half written, says where each file's
+    // whole old text is, and offers to open it.
+    void offerInterruptedSaves();
+
     void New1_Click();
     void Open1_Click();
     // Opens `path` as Open does once its dialog returned it, after the same save-changes prompt:
@@ -111,7 +115,6 @@ private:
     // be opened; false when the file is better read whole.
     bool startReadingLargeFile(const QString& path, const std::optional<FileIdentity>& identity);
     void takeRestOfFile();
-    void keepUndoOfOpening(const PieceText& text);
     void startNamedDocument(const QString& path);
     // Where Open and Save As start: the document's folder, or for a new document the folder of
     // the file last opened or saved in this run; empty for the user's home.
@@ -121,13 +124,13 @@ private:
     QString printFileName() const;
     void openChosenFile();
     bool writeDocument(const QString& path);
-    // When another program shortened or rewrote the mapped file of the document: keeps the text
-    // that can still be read and the user's changes, says so once, and offers Save As.
+    // When another program shortened or rewrote the file the document reads on demand: keeps the
+    // text that can still be read and the user's changes, says so once, and offers Save As.
     void keepIntactText();
     bool encodeAndWrite(const QString& path);
     // Asks before a save replaces a file that someone else changed since it was read or saved.
     bool mayReplaceChangedFile();
-    void followRewrittenMapping(const QString& path);
+    void followRewrittenSource(const QString& path);
     bool replacesSelectionWithoutRoom(QEvent* event) const;
     void showError(const QString& description);
     void layoutControls();

@@ -299,7 +299,7 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
     std::shared_ptr<const ByteText> original;
     std::vector<bool> stillTrue;
     if (const std::optional<FileIdentity> now = identityOf(journal.source)) {
-        if (now->size >= then && !opensMapped(then)) {
+        if (now->size >= then && !readsOnDemand(then)) {
             // The bytes as far as they went then: a file that grew at its end reads as it read.
             ReadResult start = readFileStart(journal.source, then);
             if (start.ok && start.bytes.size() == then && !ByteText::isUtf16(start.bytes)) {

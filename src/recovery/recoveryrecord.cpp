@@ -451,8 +451,10 @@ StreamedContent toRecoveryContent(
     const RecoveryRecord& fields, const std::vector<PieceText::SharedRun>& runs)
 {
     StreamedContent content;
-    content.readsMappedFile = std::any_of(runs.begin(), runs.end(),
-        [](const PieceText::SharedRun& run) { return run.original && run.original->isMapped(); });
+    content.readsFileOnDemand
+        = std::any_of(runs.begin(), runs.end(), [](const PieceText::SharedRun& run) {
+              return run.original && run.original->readsOnDemand();
+          });
     content.produce = [head = Magic + documentLines(fields), runs](ContentSink& sink) {
         // The size goes in the header, before the text: counted first, which reads the text but
         // keeps none of it.

@@ -2,6 +2,8 @@
 // new one, whole, never a mix of them, a part of one, or empty.
 #include "savevariants.h"
 
+#include "platform/files/rewritenotes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -125,6 +127,26 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
             ++killsInsideASave;
 
         QByteArray now = contents(document);
+        // What the next start is told: the rewrites the killed program left part way, each with
+        // where the file's whole old text is. A copy killed before it was whole goes unmentioned,
+        // and so does one of a file that is whole again.
+        std::vector<InterruptedRewrite> told;
+        for (const QString& run :
+            QDir(childTemporaries.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            setRewriteNotesFolder(
+                QDir(childTemporaries.path()).filePath(run + QStringLiteral("/state")));
+            for (InterruptedRewrite& rewrite : interruptedRewrites()) {
+                forgetInterruptedRewrite(rewrite, true);
+                if (!rewrite.fileIsWhole)
+                    told.push_back(std::move(rewrite));
+            }
+        }
+        QVERIFY(told.size() <= 1);
+        if (hardLinked && now != first && now != second) {
+            QCOMPARE(told.size(), std::size_t(1));
+            QCOMPARE(told[0].file, document);
+            QVERIFY(contents(told[0].backup) == first || contents(told[0].backup) == second);
+        }
         QByteArray kept; // a copy of the old text left beside the file
         // A hard-linked file killed while it is rewritten leaves the copy of its old text beside
         // it. An ordinary file's new text has no name until it is whole, so at most a kill
@@ -137,12 +159,17 @@ void KilledSaveTest::fileIsOldOrNewWheneverTheProgramDies()
                 continue;
             QVERIFY2(name.startsWith(u".doc.txt.") && name.endsWith(hardLinked ? u".old" : u".tmp"),
                 qPrintable(name));
-            if (hardLinked)
+            if (hardLinked) {
                 kept = contents(dir.filePath(name));
-            else
+                // None piles up unmentioned: a copy left beside the file is one the next start
+                // tells of, or an empty one killed as it was made.
+                QVERIFY2(kept.isEmpty() || (!told.empty() && told[0].backup == dir.filePath(name)),
+                    qPrintable(name));
+            } else {
                 QVERIFY2(
                     contents(dir.filePath(name)) == first || contents(dir.filePath(name)) == second,
                     qPrintable(describe(contents(dir.filePath(name)))));
+            }
             QVERIFY(QFile::remove(dir.filePath(name)));
         }
         if (hardLinked && now != first && now != second) {

@@ -1,6 +1,6 @@
-// A file mapped rather than read, shortened or rewritten by another program while the editor has
-// it open: the user scrolls to the end and saves, and the program neither crashes nor shows or
-// saves a byte that the file did not hold when it was opened.
+// A file read on demand rather than held, shortened or rewritten by another program while the
+// editor has it open: the user scrolls to the end and saves, and the program neither crashes nor
+// shows or saves a byte that the file did not hold when it was opened.
 #include "support/programfixture.h"
 
 #include "mainwindow/quillet.h"
@@ -30,12 +30,13 @@ private slots:
     void fileChangedUnderTheEditor_data();
     void fileChangedUnderTheEditor();
     void fileSavedInPlaceIsReadAsSaved();
+    void ownSaveThatReadsBackAnotherWayIsNotAnotherProgramsChange();
 };
 
 void MappedFaultsTest::initTestCase()
 {
-    // Every file is mapped, however small, as the files too large for memory are.
-    qputenv(MapFilesOverVariable, "0");
+    // Every file is read on demand, however small, as the files too large for memory are.
+    qputenv(ReadOnDemandOverVariable, "0");
 }
 
 void MappedFaultsTest::fileChangedUnderTheEditor_data()
@@ -58,7 +59,7 @@ void MappedFaultsTest::fileChangedUnderTheEditor()
     fixture.services.fileAnswers.enqueue(path);
     trigger(window.menus().Open1);
     QVERIFY(window.Text1().content().original());
-    QVERIFY(window.Text1().content().original()->isMapped());
+    QVERIFY(window.Text1().content().original()->readsOnDemand());
     window.Text1().setFocus();
     QTest::keyClick(&window.Text1(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&window.Text1(), Qt::Key_A);
@@ -112,7 +113,7 @@ void MappedFaultsTest::fileChangedUnderTheEditor()
     QCOMPARE(window.Text1().text(), QString::fromUtf8(kept.chopped(2)));
 }
 
-// A file with a second name is saved in place, into the very pages the text is mapped from: the
+// A file with a second name is saved in place, into the very file the text reads on demand: the
 // editor itself changed them, so nothing was changed by another program, and what it reads
 // afterwards is what it saved.
 void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
@@ -128,7 +129,7 @@ void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     fixture.services.fileAnswers.enqueue(path);
     trigger(window.menus().Open1);
-    QVERIFY(window.Text1().content().original()->isMapped());
+    QVERIFY(window.Text1().content().original()->readsOnDemand());
     TextBox& text = window.Text1();
     text.setFocus();
     QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
@@ -149,6 +150,48 @@ void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
         text.text(), QString::fromUtf8(saved).replace(u'\n', QStringLiteral("\r\n")).chopped(2));
     QCoreApplication::processEvents();
     QCOMPARE(fixture.services.messages.size(), 0);
+}
+
+// The same in-place save, where the saved file reads back another way: a lone CR pasted into a
+// file of LF lines makes it a file of mixed breaks. The text is then the file as it now reads,
+// never the old reading over the new bytes, so nothing looks changed by another program and the
+// next save writes the whole text.
+void MappedFaultsTest::ownSaveThatReadsBackAnotherWayIsNotAnotherProgramsChange()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < 1500000; ++line)
+        bytes += "Line " + QByteArray::number(line) + " of a file with two names\n";
+    const QString path = fixture.writeFile(QStringLiteral("linked.txt"), bytes);
+    const QString other = QDir(fixture.folder()).filePath(QStringLiteral("other-name.txt"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    QVERIFY(window.Text1().content().original()->readsOnDemand());
+    TextBox& text = window.Text1();
+    text.setFocus();
+    fixture.services.clipboard = QStringLiteral("\r");
+    QTest::keyClick(&text, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QVERIFY(!window.state().Dirty);
+    QVERIFY(fixture.readFile(other) == "\r" + bytes);
+
+    QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&text, Qt::Key_PageUp);
+    QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QTest::keyClick(&text, Qt::Key_B);
+    QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QVERIFY(!window.state().Dirty);
+    // Opened again, the file reads as one line of CR LF breaks with its LFs and CR as
+    // characters: the text it saves is all of it, with the key at its end.
+    QVERIFY(fixture.readFile(other) == "\r" + bytes + "b\r\n");
 }
 
 QTEST_MAIN(MappedFaultsTest)

@@ -53,6 +53,7 @@ private slots:
     void openLeavesTheCaretAtTheEndInView();
     void largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead_data();
     void largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead();
+    void undoWhileALargeFileIsReadGoesBackToTheFileAsOpened();
     void failedOpenLeavesTheDocumentAsItWas_data();
     void failedOpenLeavesTheDocumentAsItWas();
     void saveOfAnUnchangedDocumentWritesNothing();
@@ -391,10 +392,13 @@ void DocumentCommandsTest::largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead
     QVERIFY(completed.wait(20000));
     QVERIFY(!window.isOpening());
     QCOMPARE(fixture.services.messages.size(), 0);
+    // The caret kept its place in the file's bytes, however the whole file reads.
+    if (typeMeanwhile)
+        type(window, QStringLiteral("Y"));
 
     const qsizetype firstBreak = bytes.indexOf('\n') + 1;
     const QByteArray expected
-        = typeMeanwhile ? bytes.left(firstBreak) + "Z" + bytes.mid(firstBreak) : bytes;
+        = typeMeanwhile ? bytes.left(firstBreak) + "ZY" + bytes.mid(firstBreak) : bytes;
     const DecodedDocument decoded = decodeDocument(expected);
     QString text = withCrLfBreaks(decoded.text, lineBreaksOf(decoded.text));
     text.chop(2);
@@ -414,6 +418,32 @@ void DocumentCommandsTest::largeFilesShowTheirStartAndTakeKeysWhileTheRestIsRead
     trigger(window.menus().Save_As);
     QCOMPARE(fixture.services.messages.size(), 0);
     QVERIFY(fixture.readFile(copy) == expected);
+    QVERIFY(fixture.readFile(path) == bytes);
+}
+
+// Undo in the first seconds of a large open goes back to the file as opened, never to the
+// document it replaced: the rest of the file follows it, and Save writes the file as it was.
+void DocumentCommandsTest::undoWhileALargeFileIsReadGoesBackToTheFileAsOpened()
+{
+    ProgramFixture fixture;
+    QVERIFY(fixture.start());
+    Quillet& window = fixture.window();
+    type(window, QStringLiteral("the document before"));
+    window.state().Dirty = false;
+    const QByteArray bytes = repeated("line of a large file\n", 600000);
+    const QString path = fixture.writeFile(QStringLiteral("large.txt"), bytes);
+    QSignalSpy completed(&window, &Quillet::documentCompleted);
+    fixture.services.fileAnswers.enqueue(path);
+    trigger(window.menus().Open1);
+    QVERIFY(window.isOpening());
+    QTest::keyClick(&window.Text1(), Qt::Key_Down);
+    type(window, QStringLiteral("typed"));
+    QTest::keyClick(&window.Text1(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(completed.count() == 1 || completed.wait(20000));
+    QCOMPARE(fixture.services.messages.size(), 0);
+    QCOMPARE(window.Text1().length(), bytes.size() / 21 * 22 - 2);
+    QTest::keyClick(&window.Text1(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(fixture.services.messages.size(), 0);
     QVERIFY(fixture.readFile(path) == bytes);
 }
 

@@ -146,11 +146,11 @@ private:
 
 // Files larger than this are read as Open reads a file too large for memory; the other tests' files
 // are smaller.
-constexpr qint64 MapFilesOverBytes = 20 * 1024 * 1024;
+constexpr qint64 ReadOnDemandOverBytes = 20 * 1024 * 1024;
 
 void RecoveryJournalTest::initTestCase()
 {
-    qputenv(MapFilesOverVariable, QByteArray::number(MapFilesOverBytes));
+    qputenv(ReadOnDemandOverVariable, QByteArray::number(ReadOnDemandOverBytes));
 }
 
 void RecoveryJournalTest::init()
@@ -636,7 +636,7 @@ void RecoveryJournalTest::twoProgramsOnOneFileKeepTheirChanges()
 void RecoveryJournalTest::largeFileIsRebuiltReadingOnDemand()
 {
     const QString document = m_dir->filePath(QStringLiteral("huge.txt"));
-    put(document, asciiLines(MapFilesOverBytes + 2 * MiB));
+    put(document, asciiLines(ReadOnDemandOverBytes + 2 * MiB));
     QString edited;
     QString ended;
     {
@@ -656,7 +656,7 @@ void RecoveryJournalTest::largeFileIsRebuiltReadingOnDemand()
     QVERIFY(record && record->journal);
     const RebuiltText rebuilt = rebuildText(*record->journal);
     QVERIFY(rebuilt.exact);
-    QVERIFY(rebuilt.text.original()->isMapped());
+    QVERIFY(rebuilt.text.original()->readsOnDemand());
     QVERIFY(rebuilt.text.toString() == edited);
 }
 

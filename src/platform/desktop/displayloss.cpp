@@ -1,5 +1,7 @@
 #include "platform/desktop/displayloss.h"
 
+#include "platform/files/savesection.h"
+
 #include <cstdlib>
 
 namespace quillet {
@@ -15,6 +17,9 @@ std::function<void()>& lastWords()
 
 void speakLastWords()
 {
+    // The program may end on another thread than the one saving; a save under way ends first, or
+    // the file would be left half written.
+    SaveSection::waitWhileBusy(std::chrono::seconds(30));
     const std::function<void()> words = std::move(lastWords());
     lastWords() = nullptr;
     if (words)

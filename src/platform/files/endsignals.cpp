@@ -1,5 +1,7 @@
 #include "platform/files/endsignals.h"
 
+#include "platform/files/savesection.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -19,6 +21,9 @@ constexpr std::array<int, 3> endSignals { SIGTERM, SIGHUP, SIGINT };
 constexpr unsigned char StopWatching = 0;
 // How long the event loop may take to write the copy and end, once it has begun.
 constexpr std::chrono::seconds LongestEnding { 60 };
+// How long a save may write nothing (a slow disk syncing, a network file system) before it counts
+// as stuck.
+constexpr std::chrono::seconds LongestSilentSave { 30 };
 
 // The pipe's ends, for the handler; -1 while no EndSignals lives.
 volatile sig_atomic_t writeEnd = -1;
@@ -122,11 +127,22 @@ void EndSignals::watch()
 
 void EndSignals::waitForEnding(int signal)
 {
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < StuckAfter) {
-        if (m_ending.load() != Ending::Nobody)
+    for (;;) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < StuckAfter) {
+            if (m_ending.load() != Ending::Nobody)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (m_ending.load() != Ending::Nobody || !SaveSection::underWay())
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // An event loop busy saving is not stuck: ended now, the save would leave the file half
+        // written. Once the save is over, the event loop takes the signal as it takes any.
+        if (SaveSection::waitWhileBusy(LongestSilentSave))
+            continue;
+        // Stuck inside the save: the file gets its old text back before the program ends.
+        SaveSection::undoStuckRewrite();
+        break;
     }
     Ending expected = Ending::Nobody;
     if (m_ending.compare_exchange_strong(expected, Ending::SignalThread)) {

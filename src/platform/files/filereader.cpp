@@ -1,7 +1,7 @@
 #include "platform/files/filereader.h"
 
 #include "platform/files/filenames.h"
-#include "platform/files/mappedfile.h"
+#include "platform/files/filesource.h"
 #include "platform/files/memoryroom.h"
 
 #include <algorithm>
@@ -31,18 +31,19 @@ ReadResult notEnoughMemory()
     return result;
 }
 
-// The size over which files are mapped whatever the memory, from the environment; none when unset.
-std::optional<qint64> mapFilesOver()
+// The size over which files are read on demand whatever the memory, from the environment; none
+// when unset.
+std::optional<qint64> onDemandOver()
 {
     static const std::optional<qint64> over = []() -> std::optional<qint64> {
         bool number = false;
-        const qint64 bytes = qEnvironmentVariable(MapFilesOverVariable).toLongLong(&number);
+        const qint64 bytes = qEnvironmentVariable(ReadOnDemandOverVariable).toLongLong(&number);
         return number ? std::optional<qint64>(bytes) : std::nullopt;
     }();
     return over;
 }
 
-// A file with a UTF-16 byte-order mark is decoded whole, so it is read whole, never mapped.
+// A file with a UTF-16 byte-order mark is decoded whole, so it is read whole.
 bool startsAsUtf16(int fd)
 {
     unsigned char mark[2] = {};
@@ -110,9 +111,9 @@ qsizetype readInParallel(int fd, QByteArray& bytes, const ReadProgress& progress
     return bytes.size();
 }
 
-bool shouldMap(qint64 size)
+bool shouldReadOnDemand(qint64 size)
 {
-    if (const std::optional<qint64> over = mapFilesOver())
+    if (const std::optional<qint64> over = onDemandOver())
         return size > *over;
     return !memoryHoldsComfortably(size + size / FileBytesPerIndexByte);
 }
@@ -156,9 +157,9 @@ ReadResult readWholeFile(const QString& path, const ReadProgress& progress)
     return readWholeOpenFile(fd, path, progress);
 }
 
-bool opensMapped(qint64 size)
+bool readsOnDemand(qint64 size)
 {
-    return shouldMap(size);
+    return shouldReadOnDemand(size);
 }
 
 ReadResult readFileBytes(const QString& path)
@@ -170,22 +171,13 @@ ReadResult readFileBytes(const QString& path)
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !shouldMap(info.st_size)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !shouldReadOnDemand(info.st_size)
         || startsAsUtf16(fd))
         return readWholeOpenFile(fd, path); // which says why it refuses what it refuses
+    // Nothing is read yet: the index reads each chunk once, and the text each chunk it shows.
     ReadResult result;
-    result.mapping = MappedFile::map(fd, info.st_size, path);
-    if (!result.mapping) {
-        // The address space is limited, or the file system maps nothing: read what fits.
-        if (errno == ENOMEM || !memoryRoomFor(info.st_size)) {
-            ::close(fd);
-            return notEnoughMemory();
-        }
-        return readWholeOpenFile(fd, path);
-    }
-    ::close(fd);
     result.ok = true;
-    result.bytes = result.mapping->bytes();
+    result.source = FileSource::take(fd, info.st_size, path);
     return result;
 }
 

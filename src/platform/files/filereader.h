@@ -8,31 +8,31 @@
 
 namespace quillet {
 
-class MappedFile;
+class FileSource;
 
 struct ReadResult
 {
     bool ok = false;
     QByteArray bytes;
     QString error; // a sentence a person understands, when not ok
-    // The file's mapping when `bytes` are its mapped pages rather than a copy; it must outlive
-    // them, which ByteText::index sees to.
-    std::shared_ptr<const MappedFile> mapping;
+    // The file, open to be read on demand, when it is too large to hold in memory; `bytes` are
+    // then empty.
+    std::shared_ptr<const FileSource> source;
 };
 
 // Told how many of how many bytes have been read so far; returns false to stop reading, which
 // then fails with an empty error.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// The environment variable that makes every file over that many bytes mapped rather than read,
-// whatever the memory: how the tests reach the mapped path with small files. Read once.
-inline constexpr char MapFilesOverVariable[] = "QUILLET_MAP_FILES_OVER";
+// The environment variable that makes every file over that many bytes read on demand rather than
+// held in memory, whatever the memory: how the tests reach that path with small files. Read once.
+inline constexpr char ReadOnDemandOverVariable[] = "QUILLET_READ_ON_DEMAND_OVER";
 
 // The bytes of a regular file for Open: read into memory when they fit there comfortably (with
-// the text's index beside them), and mapped read-only beyond that.
+// the text's index beside them), and beyond that the file kept open to be read on demand.
 ReadResult readFileBytes(const QString& path);
-// Whether readFileBytes maps a regular file of `size` bytes rather than reading it.
-bool opensMapped(qint64 size);
+// Whether readFileBytes keeps a regular file of `size` bytes to be read on demand.
+bool readsOnDemand(qint64 size);
 
 // Reads a whole regular file. Folders, devices and pipes are refused without blocking.
 ReadResult readWholeFile(const QString& path, const ReadProgress& progress = {});

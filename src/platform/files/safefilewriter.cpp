@@ -2,6 +2,8 @@
 
 #include "platform/files/fileattributes.h"
 #include "platform/files/filenames.h"
+#include "platform/files/rewritenotes.h"
+#include "platform/files/savesection.h"
 #include "platform/files/temporaryfile.h"
 #include "platform/files/writeerrors.h"
 
@@ -92,6 +94,7 @@ bool writeAll(int fd, QByteArrayView bytes, off_t offset = 0)
         data += written;
         left -= written;
         offset += written;
+        SaveSection::advance();
     }
     return true;
 }
@@ -255,6 +258,9 @@ WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, con
     TemporaryFile backup;
     if (!backup.create(folder, name, ".old", 0600, TemporaryFile::Naming::Named))
         return failure(describeWriteError(errno, file, folder));
+    // The next start learns where the old text is should the program be killed before the file
+    // is whole again, and that a copy killed part way is no more than a part.
+    RewriteNote note(file, backup.path());
     if (!copyOver(fd, backup.fd()))
         return failure(describeWriteError(errno, file, folder));
     // File systems that cannot reserve room go on and rely on the copy.
@@ -262,16 +268,29 @@ WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, con
         && errno != ENOSYS)
         return failure(describeWriteError(errno, file, folder));
 
+    // From here the file is half old, half new until the rewrite ends; a program that must end
+    // meanwhile puts the old text back first.
+    note.rewriting();
+    SaveSection::beginRewrite(fd, backup.fd());
+    const auto rewriteEnded = qScopeGuard([] { SaveSection::endRewrite(); });
     QString why;
+    bool rewritten = false;
     if (staged >= 0) {
-        if (copyOver(staged, fd))
-            return { true, {} };
-        why = describeWriteError(errno, file, folder);
-    } else if (overwrite(fd, content, file, folder, &why)) {
+        rewritten = copyOver(staged, fd);
+        if (!rewritten)
+            why = describeWriteError(errno, file, folder);
+    } else {
+        rewritten = overwrite(fd, content, file, folder, &why);
+    }
+    if (rewritten) {
+        // Before the note goes, so that no copy is left that no note points to.
+        backup.discard();
         return { true, {} };
     }
-    if (copyOver(backup.fd(), fd))
+    if (copyOver(backup.fd(), fd)) {
+        backup.discard();
         return failure(why);
+    }
     const QByteArray kept = backup.path();
     backup.release();
     return failure(why
@@ -279,12 +298,12 @@ WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, con
               .arg(shownPath(kept)));
 }
 
-// The in-place rewrite for content that may read a mapping of the very file it overwrites: the
-// content is produced whole into a file beside it first, and copied over from there.
+// The in-place rewrite for content that may read the very file it overwrites: the content is
+// produced whole into a file beside it first, and copied over from there.
 WriteResult rewriteInPlace(const QByteArray& file, const QByteArray& folder, const QByteArray& name,
     const StreamedContent& content, WriteKind kind)
 {
-    if (!content.readsMappedFile)
+    if (!content.readsFileOnDemand)
         return rewriteInPlace(file, folder, name, content, -1, kind);
     TemporaryFile staged;
     if (!staged.create(folder, name, ".tmp", 0600, TemporaryFile::Naming::UnnamedWhereAllowed))
@@ -401,11 +420,11 @@ WriteResult writeFileStreamed(const QString& path, const StreamedContent& conten
                                       "unchanged.")
                            .arg(shownPath(file)));
 
-    // Where the file must be rewritten in place after all, content that reads a mapping of the
-    // file is copied from the temporary file, where it is whole by then; other content is
+    // Where the file must be rewritten in place after all, content that reads the file on demand
+    // is copied from the temporary file, where it is whole by then; other content is
     // produced again, once the temporary file has given its room back.
     const auto rewriteInstead = [&](int whole) {
-        if (content.readsMappedFile)
+        if (content.readsFileOnDemand)
             return rewriteInPlace(file, folder, name, content, whole, kind);
         temporary.discard();
         return rewriteInPlace(file, folder, name, content, -1, kind);
@@ -427,8 +446,8 @@ WriteResult writeFileStreamed(const QString& path, const StreamedContent& conten
         return failure(describeWriteError(errno, file, folder));
     // Kept open past the close that reports the file system's last word, for an in-place
     // rewrite to copy from.
-    const int whole = content.readsMappedFile ? ::fcntl(temporary.fd(), F_DUPFD_CLOEXEC, 0) : -1;
-    if (content.readsMappedFile && whole < 0)
+    const int whole = content.readsFileOnDemand ? ::fcntl(temporary.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    if (content.readsFileOnDemand && whole < 0)
         return failure(describeWriteError(errno, file, folder));
     const auto closeWhole = qScopeGuard([whole] {
         if (whole >= 0)

@@ -66,9 +66,9 @@ struct StreamedContent
     // The content's length when known beforehand: an in-place rewrite reserves the room for it
     // before the first byte is overwritten. -1 when not known.
     qint64 size = -1;
-    // Whether producing reads a mapping of a file, which may be the very file replaced: that file
-    // is then never overwritten while the content is produced.
-    bool readsMappedFile = false;
+    // Whether producing reads a file on demand, which may be the very file replaced: that file is
+    // then never overwritten while the content is produced.
+    bool readsFileOnDemand = false;
 };
 
 // writeFileSafely() for content produced in blocks, with the same guarantees and messages. A

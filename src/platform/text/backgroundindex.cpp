@@ -6,53 +6,61 @@
 namespace quillet {
 
 BackgroundIndex::BackgroundIndex(Read read, std::function<void()> whenDone)
-    : m_whenDone(std::move(whenDone))
-    , m_thread([this, read = std::move(read)] { run(read); })
-{ }
+    : m_shared(std::make_shared<Shared>())
+{
+    m_shared->whenDone = std::move(whenDone);
+    m_thread = std::thread([shared = m_shared, read = std::move(read)] { run(*shared, read); });
+}
 
 BackgroundIndex::~BackgroundIndex()
 {
-    m_stop = true;
+    {
+        const std::lock_guard lock(m_shared->doneMutex);
+        m_shared->stop = true;
+        m_shared->whenDone = nullptr;
+    }
     if (m_thread.joinable())
-        m_thread.join();
+        m_thread.detach();
 }
 
-void BackgroundIndex::run(const Read& read)
+void BackgroundIndex::run(Shared& shared, const Read& read)
 {
     try {
-        ReadResult file = read([this](qint64 done, qint64 total) {
-            m_read = done;
-            m_size = std::max<qint64>(total, 1);
-            return !m_stop.load();
+        ReadResult file = read([&shared](qint64 done, qint64 total) {
+            shared.read = done;
+            shared.size = std::max<qint64>(total, 1);
+            return !shared.stop.load();
         });
-        if (file.ok && !m_stop) {
-            m_indexing = true;
+        if (file.ok && !shared.stop) {
+            shared.indexing = true;
             const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-            m_result.text
-                = std::make_shared<const ByteText>(ByteText::index(std::move(file.bytes), threads));
+            shared.result.text = std::make_shared<const ByteText>(file.source
+                    ? ByteText::index(std::move(file.source), threads)
+                    : ByteText::index(std::move(file.bytes), threads));
         } else {
-            m_result.error = file.error;
+            shared.result.error = file.error;
         }
     } catch (const std::bad_alloc&) {
-        m_result.text.reset();
-        m_result.error = QStringLiteral("There is not enough memory to read the whole file.");
+        shared.result.text.reset();
+        shared.result.error = QStringLiteral("There is not enough memory to read the whole file.");
     }
-    if (m_whenDone && !m_stop)
-        m_whenDone();
+    const std::lock_guard lock(shared.doneMutex);
+    if (shared.whenDone && !shared.stop)
+        shared.whenDone();
 }
 
 double BackgroundIndex::progress() const
 {
     // Reading takes most of the time; indexing on every core the rest.
-    const double read = double(m_read.load()) / double(m_size.load());
-    return m_indexing ? 0.9 : 0.9 * std::min(read, 1.0);
+    const double read = double(m_shared->read.load()) / double(m_shared->size.load());
+    return m_shared->indexing ? 0.9 : 0.9 * std::min(read, 1.0);
 }
 
 BackgroundIndex::Result BackgroundIndex::take()
 {
     if (m_thread.joinable())
         m_thread.join();
-    return std::move(m_result);
+    return std::move(m_shared->result);
 }
 
 } // namespace quillet

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace quillet {
@@ -23,12 +24,16 @@ public:
         QString error;
     };
 
-    // How the file's bytes are had: read, telling `progress` how far it got, or mapped already.
+    // How the file's bytes are had: read, telling `progress` how far it got, or a file to read on
+    // demand.
     using Read = std::function<ReadResult(const ReadProgress& progress)>;
 
-    // Starts at once; `whenDone` is called on the reading thread when the result is ready.
+    // Starts at once; `whenDone` is called on the reading thread when the result is ready, and
+    // never after this is destroyed.
     BackgroundIndex(Read read, std::function<void()> whenDone);
-    // Stops the reading and waits for the thread.
+    // Stops the reading and lets the thread go without waiting for it: indexing a file of many
+    // gigabytes cannot be cut short, and a window that opens another file or a new document must
+    // not freeze until it ends. What it made is dropped when it ends.
     ~BackgroundIndex();
     BackgroundIndex(const BackgroundIndex&) = delete;
     BackgroundIndex& operator=(const BackgroundIndex&) = delete;
@@ -39,14 +44,20 @@ public:
     Result take();
 
 private:
-    void run(const Read& read);
+    // What the thread and this share: the thread may outlive this.
+    struct Shared
+    {
+        std::atomic<qint64> read { 0 };
+        std::atomic<qint64> size { 1 };
+        std::atomic<bool> indexing { false };
+        std::atomic<bool> stop { false };
+        std::mutex doneMutex;
+        std::function<void()> whenDone;
+        Result result;
+    };
+    static void run(Shared& shared, const Read& read);
 
-    std::atomic<qint64> m_read { 0 };
-    std::atomic<qint64> m_size { 1 };
-    std::atomic<bool> m_indexing { false };
-    std::atomic<bool> m_stop { false };
-    std::function<void()> m_whenDone;
-    Result m_result;
+    std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
 };
 

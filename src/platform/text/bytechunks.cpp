@@ -19,24 +19,24 @@ bool isContinuation(char byte)
 }
 
 // A cut at `at` moved back onto the start of its UTF-8 sequence or its CR LF pair; nothing when
-// that would reach `after`, the cut before it.
-qint64 cutBackFrom(const char* data, qint64 at, qint64 after)
+// that would reach `after`, the cut before it. `byteAt` reads no further than three bytes back.
+template <typename ByteAt> qint64 cutBackFrom(const ByteAt& byteAt, qint64 at, qint64 after)
 {
     qint64 cut = at;
     // A sequence is at most four bytes: a longer run of continuation bytes is no UTF-8 anyway.
-    while (cut > at - 3 && cut > after && isContinuation(data[cut]))
+    while (cut > at - 3 && cut > after && isContinuation(byteAt(cut)))
         --cut;
-    if (cut > after && data[cut - 1] == '\r' && data[cut] == '\n')
+    if (cut > after && byteAt(cut - 1) == '\r' && byteAt(cut) == '\n')
         --cut;
     return cut;
 }
 
-qint64 cutForwardFrom(const char* data, qint64 at, qint64 size)
+template <typename ByteAt> qint64 cutForwardFrom(const ByteAt& byteAt, qint64 at, qint64 size)
 {
     qint64 cut = at;
-    while (cut < at + 3 && cut < size && isContinuation(data[cut]))
+    while (cut < at + 3 && cut < size && isContinuation(byteAt(cut)))
         ++cut;
-    if (cut < size && data[cut - 1] == '\r' && data[cut] == '\n')
+    if (cut < size && byteAt(cut - 1) == '\r' && byteAt(cut) == '\n')
         ++cut;
     return cut;
 }
@@ -287,16 +287,36 @@ void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& sum
 
 std::vector<qint64> chunkCuts(QByteArrayView bytes, qint64 chunkBytes)
 {
-    const char* data = bytes.data();
-    const qint64 size = bytes.size();
+    return chunkCuts(bytes.size(), chunkBytes, [bytes](qint64 from, qint64 count, char* into) {
+        std::memcpy(into, bytes.data() + from, std::size_t(count));
+        return true;
+    });
+}
+
+std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
+    const std::function<bool(qint64 from, qint64 count, char* into)>& read, std::size_t* unreadable)
+{
+    constexpr std::size_t Readable = std::size_t(-1);
+    std::size_t failed = Readable;
     chunkBytes = std::max<qint64>(chunkBytes, 1);
     std::vector<qint64> cuts { 0 };
     cuts.reserve(std::size_t(size / chunkBytes + 2));
     qint64 last = 0;
     while (size - last > chunkBytes) {
-        qint64 cut = cutBackFrom(data, last + chunkBytes, last);
-        if (cut <= last)
-            cut = cutForwardFrom(data, last + chunkBytes, size);
+        const qint64 at = last + chunkBytes;
+        // The bytes the rule looks at: back to the last cut at most, up to the end.
+        const qint64 from = std::max(last, at - ChunkCutReach);
+        const qint64 to = std::min(size, at + ChunkCutReach);
+        char window[2 * ChunkCutReach];
+        qint64 cut = at;
+        if (failed == Readable && read(from, to - from, window)) {
+            const auto byteAt = [&](qint64 byte) { return window[byte - from]; };
+            cut = cutBackFrom(byteAt, at, last);
+            if (cut <= last)
+                cut = cutForwardFrom(byteAt, at, size);
+        } else if (failed == Readable) {
+            failed = cuts.size() - 1;
+        }
         if (cut >= size)
             break;
         cuts.push_back(cut);
@@ -304,6 +324,8 @@ std::vector<qint64> chunkCuts(QByteArrayView bytes, qint64 chunkBytes)
     }
     if (size > 0)
         cuts.push_back(size);
+    if (unreadable)
+        *unreadable = failed;
     return cuts;
 }
 

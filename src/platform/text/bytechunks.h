@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace quillet {
@@ -51,6 +52,15 @@ struct ChunkSummary
 // cut falls inside a UTF-8 sequence of well-formed text or between a CR and its LF, so each chunk
 // decodes and counts its breaks on its own.
 std::vector<qint64> chunkCuts(QByteArrayView bytes, qint64 chunkBytes);
+
+// The same cuts for `size` bytes read on demand: `read(from, count, into)` gives the few bytes
+// around each cut, false when it cannot. One rule for both: a cut needs no more than
+// ChunkCutReach bytes on either side of where it would fall. A cut whose bytes cannot be read
+// stays where it would fall, and `unreadable`, when given, is the first chunk it ends.
+inline constexpr qint64 ChunkCutReach = 4;
+std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
+    const std::function<bool(qint64 from, qint64 count, char* into)>& read,
+    std::size_t* unreadable = nullptr);
 
 ChunkSummary summarizeChunk(QByteArrayView chunk);
 

@@ -1,7 +1,6 @@
 #include "platform/text/bytetext.h"
 
-#include "platform/files/mappedfile.h"
-#include "platform/files/mappingguard.h"
+#include "platform/files/filesource.h"
 #include "platform/text/brokentexts.h"
 #include "platform/text/chunkhash.h"
 
@@ -26,47 +25,11 @@ char16_t unitAt(const unsigned char* data, qint64 at, bool littleEndian)
 
 constexpr std::size_t NotBroken = std::numeric_limits<std::size_t>::max();
 
-// Where the chunks of a mapped file start, as chunkCuts places them, reading only a few bytes
-// around each cut and those under the guard. After a fault the cuts go on where they would fall
-// (their chunks fault as well); `broken` is then the first chunk that could not be cut.
-std::vector<qint64> guardedCuts(
-    const char* data, qint64 size, qint64 chunkBytes, std::size_t& broken)
-{
-    constexpr qint64 Around = 4; // a UTF-8 sequence's length, a CR LF pair's, and one more
-    chunkBytes = std::max<qint64>(chunkBytes, 2 * Around);
-    std::vector<qint64> cuts { 0 };
-    cuts.reserve(std::size_t(size / chunkBytes + 2));
-    broken = NotBroken;
-    for (qint64 last = 0; size - last > chunkBytes;) {
-        const qint64 at = last + chunkBytes;
-        const qint64 from = at - Around;
-        const qint64 to = std::min(size, at + Around);
-        char around[2 * Around];
-        qint64 cut = at;
-        if (broken == NotBroken && copyGuarded(around, data + from, std::size_t(to - from))) {
-            const QByteArrayView window(around, to - from);
-            // The cuts of the window's bytes from `from`: the first is where the whole file's
-            // rule puts the cut after `last`, whose chunk is longer than the window.
-            const std::vector<qint64> near = chunkCuts(window, Around);
-            cut = from + (near.size() > 2 ? near[1] : to - from);
-        } else if (broken == NotBroken) {
-            broken = cuts.size() - 1;
-        }
-        if (cut >= size)
-            break;
-        cuts.push_back(cut);
-        last = cut;
-    }
-    if (size > 0)
-        cuts.push_back(size);
-    return cuts;
-}
-
 } // namespace
 
-struct ByteText::Mapped
+struct ByteText::OnDemand
 {
-    std::shared_ptr<const MappedFile> file;
+    std::shared_ptr<const FileSource> file;
     std::vector<std::uint64_t> hashes;
     std::atomic<std::size_t> brokenFrom { NotBroken };
     std::atomic<bool> noticed { false };
@@ -110,8 +73,6 @@ bool ByteText::isUtf16(QByteArrayView bytes)
 
 ByteText ByteText::index(QByteArray bytes, int threads, qint64 chunkBytes)
 {
-    if (std::shared_ptr<const MappedFile> file = MappedFile::holding(bytes))
-        return indexMapped(std::move(bytes), std::move(file), threads, chunkBytes);
     const std::vector<qint64> cuts = chunkCuts(bytes, chunkBytes);
     const std::size_t chunks = cuts.empty() ? 0 : cuts.size() - 1;
     std::vector<ChunkSummary> summaries(chunks);
@@ -131,34 +92,35 @@ ByteText ByteText::index(QByteArray bytes, int threads, qint64 chunkBytes)
     return join(std::move(bytes), cuts, summaries);
 }
 
-ByteText ByteText::indexMapped(
-    QByteArray bytes, std::shared_ptr<const MappedFile> file, int threads, qint64 chunkBytes)
+ByteText ByteText::index(std::shared_ptr<const FileSource> file, int threads, qint64 chunkBytes)
 {
-    auto mapped = std::make_shared<Mapped>();
-    mapped->file = std::move(file);
+    auto onDemand = std::make_shared<OnDemand>();
+    onDemand->file = std::move(file);
+    const FileSource& source = *onDemand->file;
     std::size_t broken = NotBroken;
-    const std::vector<qint64> cuts
-        = guardedCuts(bytes.constData(), bytes.size(), chunkBytes, broken);
+    const std::vector<qint64> cuts = chunkCuts(
+        source.size(), chunkBytes,
+        [&source](qint64 from, qint64 count, char* into) { return source.read(from, count, into); },
+        &broken);
     const std::size_t chunks = cuts.empty() ? 0 : cuts.size() - 1;
     std::vector<ChunkSummary> summaries(chunks);
-    mapped->hashes.resize(chunks);
+    onDemand->hashes.resize(chunks);
     std::atomic<std::size_t> firstBroken { broken };
-    // Each chunk is copied out under the guard and summarised and hashed from the copy, so both
-    // describe the same bytes. One that faults counts as empty: the text is broken from there.
+    // Each chunk is read once and summarised and hashed from what was read, so both describe the
+    // same bytes. One that cannot be read whole counts as empty: the text is broken from there.
     const auto summarize = [&](std::size_t first, std::size_t last) {
         QByteArray copy;
         for (std::size_t chunk = first; chunk < last; ++chunk) {
             const qint64 size = cuts[chunk + 1] - cuts[chunk];
             copy.resize(size);
-            if (chunk >= firstBroken.load()
-                || !copyGuarded(copy.data(), bytes.constData() + cuts[chunk], std::size_t(size))) {
+            if (chunk >= firstBroken.load() || !source.read(cuts[chunk], size, copy.data())) {
                 summaries[chunk] = ChunkSummary {};
                 std::size_t from = firstBroken.load();
                 while (chunk < from && !firstBroken.compare_exchange_weak(from, chunk)) { }
                 continue;
             }
             summaries[chunk] = summarizeChunk(copy);
-            mapped->hashes[chunk] = chunkHash(copy);
+            onDemand->hashes[chunk] = chunkHash(copy);
         }
     };
     const std::size_t parts = std::clamp<std::size_t>(
@@ -173,67 +135,67 @@ ByteText ByteText::indexMapped(
     // Chunks after a broken one may have been read before it broke: they are dropped as well.
     for (std::size_t chunk = firstBroken.load(); chunk < chunks; ++chunk)
         summaries[chunk] = ChunkSummary {};
-    ByteText text = join(std::move(bytes), cuts, summaries);
-    text.m_mapped = std::move(mapped);
+    ByteText text = join(QByteArray(), cuts, summaries);
+    text.m_onDemand = std::move(onDemand);
     if (firstBroken.load() != NotBroken)
-        text.m_mapped->breakAt(firstBroken.load());
+        text.m_onDemand->breakAt(firstBroken.load());
     return text;
 }
 
-QString ByteText::mappedFileName() const
+QString ByteText::fileName() const
 {
-    return m_mapped ? m_mapped->file->path() : QString();
+    return m_onDemand ? m_onDemand->file->path() : QString();
 }
 
-bool ByteText::maps(quint64 device, quint64 inode) const
+bool ByteText::readsFrom(quint64 device, quint64 inode) const
 {
-    return m_mapped && m_mapped->file->device() == device && m_mapped->file->inode() == inode;
+    return m_onDemand && m_onDemand->file->device() == device && m_onDemand->file->inode() == inode;
 }
 
 bool ByteText::isBroken() const
 {
-    return m_mapped && m_mapped->brokenFrom.load() != NotBroken;
+    return m_onDemand && m_onDemand->brokenFrom.load() != NotBroken;
 }
 
 qint64 ByteText::intactLength() const
 {
     if (!isBroken())
         return length();
-    return m_unitStarts[std::min(m_mapped->brokenFrom.load(), m_unitStarts.size() - 1)];
+    return m_unitStarts[std::min(m_onDemand->brokenFrom.load(), m_unitStarts.size() - 1)];
 }
 
 bool ByteText::takeBrokenNotice() const
 {
-    return isBroken() && !m_mapped->noticed.exchange(true);
+    return isBroken() && !m_onDemand->noticed.exchange(true);
 }
 
 void ByteText::checkIntact() const
 {
-    for (std::size_t chunk = 0; isBroken() && chunk < m_mapped->brokenFrom.load(); ++chunk)
+    for (std::size_t chunk = 0; isBroken() && chunk < m_onDemand->brokenFrom.load(); ++chunk)
         bytesOf(chunk);
 }
 
 ByteText::Bytes ByteText::bytesOf(std::size_t chunk) const
 {
-    if (!m_mapped)
+    if (!m_onDemand)
         return { reinterpret_cast<const unsigned char*>(m_bytes.constData()), 0, {} };
     Bytes bytes;
     bytes.first = m_byteStarts[chunk];
-    if (chunk >= m_mapped->brokenFrom.load())
+    if (chunk >= m_onDemand->brokenFrom.load())
         return bytes;
-    const std::lock_guard lock(m_mapped->lastMutex);
-    if (m_mapped->lastChunk != chunk) {
+    const std::lock_guard lock(m_onDemand->lastMutex);
+    if (m_onDemand->lastChunk != chunk) {
         const qint64 size = m_byteStarts[chunk + 1] - bytes.first;
         QByteArray copy(size, Qt::Uninitialized);
-        if (!copyGuarded(copy.data(), m_bytes.constData() + bytes.first, std::size_t(size))
-            || chunkHash(copy) != m_mapped->hashes[chunk]) {
-            m_mapped->breakAt(chunk);
+        if (!m_onDemand->file->read(bytes.first, size, copy.data())
+            || chunkHash(copy) != m_onDemand->hashes[chunk]) {
+            m_onDemand->breakAt(chunk);
             return bytes;
         }
-        m_mapped->last = std::move(copy);
-        m_mapped->lastChunk = chunk;
+        m_onDemand->last = std::move(copy);
+        m_onDemand->lastChunk = chunk;
     }
-    bytes.copy = m_mapped->last;
+    bytes.copy = m_onDemand->last;
     bytes.data = reinterpret_cast<const unsigned char*>(bytes.copy.constData());
     return bytes;
 }
@@ -385,10 +347,10 @@ void ByteText::skipBlocks(const Bytes& bytes, Walk& walk, qint64 end, Fits fits)
 ByteText::Place ByteText::locate(qint64 position) const
 {
     if (position >= length())
-        return { m_bytes.size(), 0 };
+        return { byteCount(), 0 };
     const std::size_t chunk = chunkAtUnit(position);
     Walk walk = walkFrom(chunk);
-    if (m_oneUnitPerByte[chunk] && !m_mapped)
+    if (m_oneUnitPerByte[chunk] && !m_onDemand)
         return { walk.byte + position - walk.unit, 0 };
     const Bytes bytes = bytesOf(chunk);
     if (!bytes.data) // broken: a place that has no bytes of its own, unless at the chunk's start
@@ -472,7 +434,7 @@ QString ByteText::decode(qint64 from, qint64 to) const
 
 QString ByteText::decodeChunk(std::size_t chunk) const
 {
-    if (!m_mapped)
+    if (!m_onDemand)
         return decode(m_byteStarts[chunk], m_byteStarts[chunk + 1]);
     const Bytes bytes = bytesOf(chunk);
     const qint64 units = m_unitStarts[chunk + 1] - m_unitStarts[chunk];
@@ -506,7 +468,7 @@ QString ByteText::mid(qint64 position, qint64 count) const
     count = std::clamp<qint64>(count, 0, length() - position);
     if (count == 0)
         return QString();
-    if (m_mapped) {
+    if (m_onDemand) {
         // A chunk at a time, each checked: a range may run into a chunk that is broken.
         QString text;
         text.reserve(count);
@@ -536,7 +498,7 @@ ByteText::Window ByteText::chunkAround(qint64 position) const
 
 qint64 ByteText::positionOfByte(qint64 byte) const
 {
-    if (byte >= m_bytes.size())
+    if (byte >= byteCount())
         return length();
     if (byte <= 0)
         return 0;
@@ -547,6 +509,14 @@ qint64 ByteText::positionOfByte(qint64 byte) const
         return m_unitStarts[chunk];
     Walk walk = walkFrom(chunk);
     skipBlocks(bytes, walk, byte, [](qint64, qint64) { return true; });
+    // The blocks may end inside the character holding `byte`, whose units they counted: its
+    // start is then behind.
+    if (m_encoding == TextEncoding::Utf8 && walk.byte == byte && (*bytes.at(byte) & 0xC0) == 0x80) {
+        qint64 lead = byte;
+        while (lead > m_byteStarts[chunk] && (*bytes.at(lead) & 0xC0) == 0x80)
+            --lead;
+        return walk.unit - characterAt(bytes, lead).units;
+    }
     for (;;) {
         const Character character = characterAt(bytes, walk.byte);
         if (walk.byte + character.bytes > byte)
@@ -575,13 +545,12 @@ std::optional<qint64> ByteText::fileByteCount(qint64 position, qint64 count) con
 
 bool ByteText::startsWith(QByteArrayView bytes) const
 {
-    if (bytes.size() > m_bytes.size())
+    if (bytes.size() > byteCount())
         return false;
-    if (!m_mapped)
+    if (!m_onDemand)
         return QByteArrayView(m_bytes).startsWith(bytes);
     QByteArray copy(bytes.size(), Qt::Uninitialized);
-    return copyGuarded(copy.data(), m_bytes.constData(), std::size_t(bytes.size()))
-        && copy == bytes;
+    return m_onDemand->file->read(0, bytes.size(), copy.data()) && copy == bytes;
 }
 
 std::optional<QByteArray> ByteText::fileBytes(qint64 position, qint64 count) const
@@ -591,14 +560,14 @@ std::optional<QByteArray> ByteText::fileBytes(qint64 position, qint64 count) con
     const std::optional<ByteRange> range = fileByteRange(position, count);
     if (!range)
         return std::nullopt;
-    if (!m_mapped)
+    if (!m_onDemand)
         return QByteArray::fromRawData(
             m_bytes.constData() + range->start, range->end - range->start);
     if (count > 0 && isBroken() && position + count > intactLength())
         return std::nullopt;
     // Chunks that broke while the text was indexed hold none of its characters.
     const qint64 endByte = std::min(
-        range->end, m_byteStarts[std::min(m_mapped->brokenFrom.load(), m_byteStarts.size() - 1)]);
+        range->end, m_byteStarts[std::min(m_onDemand->brokenFrom.load(), m_byteStarts.size() - 1)]);
     QByteArray bytes;
     bytes.reserve(endByte - range->start);
     for (std::size_t chunk

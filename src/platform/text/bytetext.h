@@ -14,7 +14,7 @@
 
 namespace quillet {
 
-class MappedFile;
+class FileSource;
 
 // A file's text held as the file's own bytes, UTF-8 or Windows-1252 with LF, CR or CR LF breaks,
 // never decoded as a whole. Positions are what the document sees: UTF-16 units of the text with
@@ -22,10 +22,10 @@ class MappedFile;
 // open. An index over chunks of about 64 KiB finds a position or a line in O(log n) plus one
 // chunk's scan, and only the ranges asked for are decoded.
 //
-// The bytes are in memory, or a file's read-only mapping (see index): then every read copies a
-// chunk out under a guard and checks it against the hash made while indexing, and a chunk that
-// can no longer be read as it was, because another program shortened or rewrote the file, breaks
-// the text from that chunk on. Its characters then read as blanks and its file bytes as nothing,
+// The bytes are in memory, or read from the file on demand (see index): then every read takes a
+// chunk with pread and checks it against the hash made while indexing, and a chunk that can no
+// longer be read as it was, because another program shortened or rewrote the file, breaks the
+// text from that chunk on. Its characters then read as blanks and its file bytes as nothing,
 // never as bytes the file did not hold when it was indexed, and BrokenTexts hears of it once.
 //
 // A file with a UTF-16 byte-order mark is not taken: its bytes already are the units of its text,
@@ -40,26 +40,30 @@ public:
     // Whether decodeDocument would read `bytes` as UTF-16, which this text leaves to it.
     static bool isUtf16(QByteArrayView bytes);
 
-    // Cuts `bytes` into chunks, summarises them on `threads` threads and joins the summaries. Bytes
-    // that are a MappedFile's are held as that mapping, which lives as long as any copy of the
-    // text.
+    // Cuts `bytes` into chunks, summarises them on `threads` threads and joins the summaries.
     static ByteText index(QByteArray bytes, int threads = 1, qint64 chunkBytes = DefaultChunkBytes);
+    // The same for a file read on demand, which lives as long as any copy of the text: each chunk
+    // is read once to index it, and again whenever it is read.
+    static ByteText index(std::shared_ptr<const FileSource> file, int threads = 1,
+        qint64 chunkBytes = DefaultChunkBytes);
     // The text of `bytes` from chunk summaries made elsewhere, one for each chunk between `cuts`.
     static ByteText join(QByteArray bytes, const std::vector<qint64>& cuts,
         const std::vector<ChunkSummary>& summaries);
 
     TextEncoding encoding() const { return m_encoding; }
     LineBreaks breaks() const { return m_breaks; }
-    // Not to be read directly when mapped.
+    // The bytes when held in memory; empty when read on demand.
     const QByteArray& bytes() const { return m_bytes; }
-    // Whether the bytes are a mapping of the file rather than held in memory.
-    bool isMapped() const { return m_mapped != nullptr; }
-    // Whether the bytes are a mapping of the file with this device and inode, which then shows
-    // whatever is written into that file.
-    bool maps(quint64 device, quint64 inode) const;
-    // The name the mapped file was opened by; empty when the bytes are in memory.
-    QString mappedFileName() const;
-    // Whether part of a mapped file could no longer be read as it was indexed.
+    // How many bytes were indexed, however they are held.
+    qint64 byteCount() const { return m_byteStarts.back(); }
+    // Whether the bytes are read from the file on demand rather than held in memory.
+    bool readsOnDemand() const { return m_onDemand != nullptr; }
+    // Whether the bytes are read on demand from the file with this device and inode, which then
+    // gives whatever is written into that file.
+    bool readsFrom(quint64 device, quint64 inode) const;
+    // The name the file read on demand was opened by; empty when the bytes are in memory.
+    QString fileName() const;
+    // Whether part of a file read on demand could no longer be read as it was indexed.
     bool isBroken() const;
     // The length of the text before its first broken chunk: all of it, unless broken.
     qint64 intactLength() const;
@@ -97,11 +101,12 @@ public:
     // The file's own bytes for [position, position + count), for writing an unchanged range as it
     // came; nothing when either end falls inside a line break shown as CR LF or between the two
     // units of a surrogate pair, which have no bytes of their own, or when the range is broken.
-    // Not copied when in memory; a checked copy when mapped, so ask for a few chunks at a time.
+    // Not copied when in memory; a checked copy when read on demand, so ask for a few chunks at a
+    // time.
     std::optional<QByteArray> fileBytes(qint64 position, qint64 count) const;
     // How many of the file's bytes fileBytes() would give, without reading them.
     std::optional<qint64> fileByteCount(qint64 position, qint64 count) const;
-    // Whether the file's bytes start with `bytes`, read safely even when mapped.
+    // Whether the file's bytes start with `bytes`, checked when read on demand.
     bool startsWith(QByteArrayView bytes) const;
 
     // The characters of the chunk holding `position` (clamped to the text), which decode on their
@@ -138,7 +143,7 @@ private:
     Walk walkFrom(std::size_t chunk) const;
 
     // Bytes to read by their place in the file: all of them when held in memory, one chunk's
-    // checked copy when mapped; no data when that chunk is broken.
+    // checked copy when read on demand; no data when that chunk is broken.
     struct Bytes
     {
         const unsigned char* data = nullptr;
@@ -149,8 +154,6 @@ private:
         bool crBefore(qint64 byte) const { return byte > first && *at(byte - 1) == '\r'; }
     };
     Bytes bytesOf(std::size_t chunk) const;
-    static ByteText indexMapped(
-        QByteArray bytes, std::shared_ptr<const MappedFile> file, int threads, qint64 chunkBytes);
     QString decodeChunk(std::size_t chunk) const;
     QString decodeBytes(QByteArrayView bytes) const;
     // Moves `walk` on a block of bytes at a time, up to `end`, while `fits(units, breaks)` holds
@@ -186,10 +189,10 @@ private:
     std::vector<qint64> m_unitStarts { 0 };
     std::vector<qint64> m_breakStarts { 0 };
     std::vector<bool> m_oneUnitPerByte;
-    // The mapping, the chunks' hashes and where the text broke, shared by every copy; none when
-    // the bytes are in memory.
-    struct Mapped;
-    std::shared_ptr<Mapped> m_mapped;
+    // The file, the chunks' hashes and where the text broke, shared by every copy; none when the
+    // bytes are in memory.
+    struct OnDemand;
+    std::shared_ptr<OnDemand> m_onDemand;
     // For each chunk: the longest line whose break it holds and the first line of that length
     // (-1 without a break), and where the line after its last break starts.
     struct ChunkLineFacts

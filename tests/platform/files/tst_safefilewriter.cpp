@@ -417,7 +417,7 @@ void TestSafeFileWriter::streamedContentMayReadTheFileItReplaces()
 void TestSafeFileWriter::streamThatStopsLeavesTheFileIntact_data()
 {
     QTest::addColumn<bool>("hardLink");
-    QTest::addColumn<bool>("readsMappedFile");
+    QTest::addColumn<bool>("readsFileOnDemand");
     QTest::newRow("replaced by a rename") << false << false;
     QTest::newRow("a hard link, written directly") << true << false;
     QTest::newRow("a hard link, produced beside it first") << true << true;
@@ -428,7 +428,7 @@ void TestSafeFileWriter::streamThatStopsLeavesTheFileIntact_data()
 void TestSafeFileWriter::streamThatStopsLeavesTheFileIntact()
 {
     QFETCH(bool, hardLink);
-    QFETCH(bool, readsMappedFile);
+    QFETCH(bool, readsFileOnDemand);
     put(path("doc.txt"), oldText);
     if (hardLink)
         QCOMPARE(
@@ -438,7 +438,7 @@ void TestSafeFileWriter::streamThatStopsLeavesTheFileIntact()
                                        return sink.write(QByteArray(3 * 1024 * 1024, 'n'))
                                            && sink.fail(reason);
                                    },
-        -1, readsMappedFile };
+        -1, readsFileOnDemand };
 
     const WriteResult result = writeFileStreamed(path("doc.txt"), content);
     QVERIFY(!result.ok);

@@ -1,6 +1,6 @@
 #include "platform/files/documentcodec.h"
+#include "platform/files/filesource.h"
 #include "platform/files/linebreaks.h"
-#include "platform/files/mappedfile.h"
 #include "platform/text/brokentexts.h"
 #include "platform/text/bytetext.h"
 
@@ -119,21 +119,23 @@ void compareWithDecodedCopy(const ByteText& text, const QByteArray& bytes, int s
     });
 }
 
-// `bytes` in a file of their own, mapped; the file stays open for the test to change it.
-struct MappedCopy
+// `bytes` in a file of their own, to be read on demand; the file stays open for the test to
+// change it.
+struct FileCopy
 {
     QTemporaryDir folder;
     int fd = -1;
-    std::shared_ptr<const MappedFile> mapping;
+    std::shared_ptr<const FileSource> source;
 
-    explicit MappedCopy(const QByteArray& bytes)
+    explicit FileCopy(const QByteArray& bytes)
     {
-        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("mapped.txt")));
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("ondemand.txt")));
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size())
-            mapping = MappedFile::map(fd, bytes.size(), QString::fromUtf8(path));
+            source = FileSource::take(::open(path.constData(), O_RDONLY | O_CLOEXEC), bytes.size(),
+                QString::fromUtf8(path));
     }
-    ~MappedCopy() { ::close(fd); }
+    ~FileCopy() { ::close(fd); }
 };
 
 } // namespace
@@ -147,8 +149,9 @@ private slots:
     void longTextsMatchOnEveryThreadCount_data();
     void longTextsMatchOnEveryThreadCount();
     void leavesUtf16ToTheDecodedPath();
-    void mappedFileChangedUnderTheText_data();
-    void mappedFileChangedUnderTheText();
+    void byteInsideACharacterGivesWhereItStarts();
+    void fileReadOnDemandChangedUnderTheText_data();
+    void fileReadOnDemandChangedUnderTheText();
 };
 
 void ByteTextTest::matchesTheDecodedCopy_data()
@@ -220,16 +223,16 @@ void ByteTextTest::longTextsMatchOnEveryThreadCount_data()
 void ByteTextTest::longTextsMatchOnEveryThreadCount()
 {
     QFETCH(QByteArray, bytes);
-    const MappedCopy file(bytes);
-    QVERIFY(file.mapping);
+    const FileCopy file(bytes);
+    QVERIFY(file.source);
     for (const qint64 chunkBytes : { qint64(1000), ByteText::DefaultChunkBytes }) {
         for (const int threads : { 1, 2, 5 }) {
             compareWithDecodedCopy(ByteText::index(bytes, threads, chunkBytes), bytes, 60);
-            // The same bytes mapped: cut, read and checked a chunk at a time.
-            const ByteText mapped = ByteText::index(file.mapping->bytes(), threads, chunkBytes);
-            QVERIFY(mapped.isMapped());
-            compareWithDecodedCopy(mapped, bytes, 60);
-            QVERIFY(!mapped.isBroken());
+            // The same bytes read on demand: cut, read and checked a chunk at a time.
+            const ByteText onDemand = ByteText::index(file.source, threads, chunkBytes);
+            QVERIFY(onDemand.readsOnDemand());
+            compareWithDecodedCopy(onDemand, bytes, 60);
+            QVERIFY(!onDemand.isBroken());
             if (QTest::currentTestFailed())
                 return;
         }
@@ -252,7 +255,24 @@ void ByteTextTest::leavesUtf16ToTheDecodedPath()
     }
 }
 
-void ByteTextTest::mappedFileChangedUnderTheText_data()
+// A place in the file's bytes that falls inside a character stands for the character's start,
+// wherever the character lies against the blocks the text is counted in.
+void ByteTextTest::byteInsideACharacterGivesWhereItStarts()
+{
+    for (const QByteArray& character :
+        { QByteArray("\xC3\xA9"), QByteArray("\xE2\x82\xAC"), QByteArray("\xF0\x9F\x98\x80") }) {
+        for (int before = 24; before <= 40; ++before) {
+            const QByteArray bytes = QByteArray(before, 'a') + character + "tail\n";
+            const ByteText text = ByteText::index(bytes);
+            for (int inside = 1; inside < character.size(); ++inside)
+                QCOMPARE(text.positionOfByte(before + inside), before);
+            QCOMPARE(text.positionOfByte(before + character.size()),
+                before + (character.size() == 4 ? 2 : 1));
+        }
+    }
+}
+
+void ByteTextTest::fileReadOnDemandChangedUnderTheText_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("beforeIndexing");
@@ -263,15 +283,15 @@ void ByteTextTest::mappedFileChangedUnderTheText_data()
 
 // The text read before the change stays; what the file no longer holds as it was reads as blanks
 // and gives no bytes to save, and the program hears of it.
-void ByteTextTest::mappedFileChangedUnderTheText()
+void ByteTextTest::fileReadOnDemandChangedUnderTheText()
 {
     QFETCH(QString, change);
     QFETCH(bool, beforeIndexing);
     QByteArray bytes;
     for (int line = 0; bytes.size() < 400000; ++line)
-        bytes += "Line " + QByteArray::number(line) + " of a mapped file, caf\xC3\xA9\r\n";
-    const MappedCopy file(bytes);
-    QVERIFY(file.mapping);
+        bytes += "Line " + QByteArray::number(line) + " of a file read on demand, caf\xC3\xA9\r\n";
+    const FileCopy file(bytes);
+    QVERIFY(file.source);
     constexpr qint64 ChangedAt = 150000;
     const auto makeTheChange = [&] {
         if (change == u"shorten") {
@@ -283,7 +303,7 @@ void ByteTextTest::mappedFileChangedUnderTheText()
     QSignalSpy heard(&BrokenTexts::instance(), &BrokenTexts::found);
     if (beforeIndexing)
         makeTheChange();
-    const ByteText text = ByteText::index(file.mapping->bytes(), 2, 10000);
+    const ByteText text = ByteText::index(file.source, 2, 10000);
     const Decoded plain = decodedCopy(bytes);
     if (!beforeIndexing) {
         QCOMPARE(text.length(), plain.text.size());
