@@ -35,9 +35,11 @@ QByteArray encodingName(TextEncoding encoding)
     case TextEncoding::Utf16Be:
         return QByteArrayLiteral("utf-16be-bom");
     case TextEncoding::Utf8:
-        break;
+        return QByteArrayLiteral("utf-8");
+    default:
+        // The other encodings by the codec's own names, which hold no space.
+        return quillet::encodingName(encoding).toLower().toUtf8();
     }
-    return QByteArrayLiteral("utf-8");
 }
 
 QByteArray breaksName(LineBreaks breaks)
@@ -306,6 +308,10 @@ std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
                 record.encoding = TextEncoding::Utf16Le;
             else if (named(TextEncoding::Utf16Be))
                 record.encoding = TextEncoding::Utf16Be;
+            else if (const std::optional<TextEncoding> other
+                     = encodingNamed(QString::fromUtf8(value));
+                     other && *other != TextEncoding::Utf8 && value == encodingName(*other))
+                record.encoding = *other;
             else
                 understood = understood && named(TextEncoding::Utf8);
         } else if (key == "breaks") {
