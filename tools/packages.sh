@@ -2,7 +2,7 @@
 # both; not a command of its own.
 
 # Building and starting the editor, with the fonts its dialogs offer.
-program_packages=(qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev fonts-liberation2 fonts-dejavu-core
+program_packages=(qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libicu-dev fonts-liberation2 fonts-dejavu-core
     fonts-wine fonts-noto-core fonts-comic-neue fonts-urw-base35
     cmake g++ make)
 

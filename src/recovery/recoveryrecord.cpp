@@ -38,7 +38,7 @@ QByteArray encodingName(TextEncoding encoding)
         return QByteArrayLiteral("utf-8");
     default:
         // The other encodings by the codec's own names, which hold no space.
-        return quillet::encodingName(encoding).toLower().toUtf8();
+        return encodingLabel(encoding).toLower().toUtf8();
     }
 }
 
@@ -309,7 +309,7 @@ std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
             else if (named(TextEncoding::Utf16Be))
                 record.encoding = TextEncoding::Utf16Be;
             else if (const std::optional<TextEncoding> other
-                     = encodingNamed(QString::fromUtf8(value));
+                     = encodingOfLabel(QString::fromUtf8(value));
                      other && *other != TextEncoding::Utf8 && value == encodingName(*other))
                 record.encoding = *other;
             else

@@ -110,7 +110,7 @@ QString characterProblem(QStringView text, qsizetype at, TextEncoding encoding)
         : codePointName(codePoint);
     const QString where = encoding == TextEncoding::Windows1252
         ? QStringLiteral("the Windows-1252 code page")
-        : QStringLiteral("the %1 encoding").arg(encodingName(encoding));
+        : QStringLiteral("the %1 encoding").arg(encodingLabel(encoding));
     return QStringLiteral("The character %1 cannot be stored in %2.").arg(shown, where);
 }
 
@@ -264,7 +264,7 @@ std::optional<QByteArray> encodeInDetected(
         *problem = failedAt >= 0 && failedAt < text.size()
             ? characterProblem(text, failedAt, encoding)
             : QStringLiteral("The text cannot be stored in the %1 encoding.")
-                  .arg(encodingName(encoding));
+                  .arg(encodingLabel(encoding));
     return bytes;
 }
 
@@ -373,9 +373,9 @@ std::optional<TextEncoding> bareUtf16(QByteArrayView bytes)
     }
     // Text in the scripts that share the high byte zero: most units, and hardly any the other way.
     std::optional<TextEncoding> order;
-    if (zeroSecond * 2 >= units && zeroFirst * 8 <= units)
+    if (zeroSecond * 2 >= units && zeroFirst * 4 <= units)
         order = TextEncoding::Utf16LeBare;
-    else if (zeroFirst * 2 >= units && zeroSecond * 8 <= units)
+    else if (zeroFirst * 2 >= units && zeroSecond * 4 <= units)
         order = TextEncoding::Utf16BeBare;
     if (!order || !decodeUtf16(data, size, *order))
         return std::nullopt;
@@ -475,7 +475,7 @@ constexpr NamedEncoding encodingNames[] = {
 
 } // namespace
 
-QString encodingName(TextEncoding encoding)
+QString encodingLabel(TextEncoding encoding)
 {
     for (const NamedEncoding& named : encodingNames) {
         if (named.encoding == encoding)
@@ -484,7 +484,7 @@ QString encodingName(TextEncoding encoding)
     return QString();
 }
 
-std::optional<TextEncoding> encodingNamed(QStringView name)
+std::optional<TextEncoding> encodingOfLabel(QStringView name)
 {
     for (const NamedEncoding& named : encodingNames) {
         if (name.compare(QStringView(named.name), Qt::CaseInsensitive) == 0)
@@ -507,10 +507,10 @@ bool holdsEveryCharacter(TextEncoding encoding)
 
 QString withoutByteStandIns(QString text)
 {
-    for (qsizetype at = findUnpairedSurrogate(text); at >= 0;) {
-        text[at] = QChar(QChar::ReplacementCharacter);
-        const qsizetype next = findUnpairedSurrogate(QStringView(text).sliced(at + 1));
-        at = next < 0 ? -1 : at + 1 + next;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (isByteStandIn(text[i].unicode()) && !(i > 0 && text[i - 1].isHighSurrogate()))
+            text[i] = QChar(QChar::ReplacementCharacter);
     }
     return text;
 }

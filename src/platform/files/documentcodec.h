@@ -41,8 +41,8 @@ enum class TextEncoding {
 };
 
 // The encoding's name as files and messages give it ("UTF-8", "KOI8-R"), and back.
-QString encodingName(TextEncoding encoding);
-std::optional<TextEncoding> encodingNamed(QStringView name);
+QString encodingLabel(TextEncoding encoding);
+std::optional<TextEncoding> encodingOfLabel(QStringView name);
 
 // Whether the encoding is a form of UTF-16, with or without a byte-order mark.
 bool isUtf16Encoding(TextEncoding encoding);
@@ -58,8 +58,8 @@ inline bool isByteStandIn(char16_t unit)
 {
     return unit >= ByteStandInBase + 0x80 && unit <= ByteStandInBase + 0xFF;
 }
-// `text` with every unpaired surrogate, byte stand-ins included, as U+FFFD: what text from
-// outside the document brings in, so that a character typed or pasted never saves as a lone byte.
+// `text` with each byte stand-in as U+FFFD: text put in from outside the file (pasted, dropped,
+// copied from the document itself) is characters, and must never save as a stray byte.
 QString withoutByteStandIns(QString text);
 
 struct DecodedDocument

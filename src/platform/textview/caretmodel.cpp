@@ -32,8 +32,7 @@ qsizetype clusterStep(
     const qsizetype to = std::min(length, column + ClusterReach);
     // As shown: a stand-in takes the marks after it, as the character it stands for would not.
     QString window = text.mid(lineStart + from, to - from);
-    for (QChar& c : window)
-        c = displayStandIn(c);
+    showStandIns(window);
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, window);
     clusters.setPosition(column - from);
     const qsizetype found = forward ? clusters.toNextBoundary() : clusters.toPreviousBoundary();
