@@ -164,10 +164,12 @@ std::optional<DecodedDocument> decodeInDetectedEncoding(QByteArrayView bytes)
     const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &found, &error);
     if (U_FAILURE(error) || found <= 0)
         return std::nullopt;
-    // The best match only: a weaker one that happens to read is no better than Windows-1252.
+    // The best match only, and only when it is ahead of the next: a few letters the detector
+    // finds as likely in two code pages are no better read in either than in Windows-1252.
     const int32_t confidence = ucsdet_getConfidence(matches[0], &error);
+    const int32_t next = found > 1 ? ucsdet_getConfidence(matches[1], &error) : 0;
     const char* name = ucsdet_getName(matches[0], &error);
-    if (U_FAILURE(error) || confidence < LeastConfidence || !name)
+    if (U_FAILURE(error) || confidence < LeastConfidence || confidence <= next || !name)
         return std::nullopt;
     const auto converter = std::find_if(converters.begin(), converters.end(),
         [name](const Converter& candidate) { return std::strcmp(candidate.name, name) == 0; });
