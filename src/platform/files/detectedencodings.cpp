@@ -81,6 +81,23 @@ ConverterHandle openStrict(TextEncoding encoding)
     return U_SUCCESS(error) ? std::move(converter) : nullptr;
 }
 
+std::optional<QByteArray> encodeWith(UConverter* converter, QStringView text);
+
+// The bytes of `text`, only when they read back as exactly `text`: the converters skip some
+// characters they have no bytes for (U+FEFF, U+200B and other invisible ones) rather than stop,
+// and one-way mappings would turn a character into another on the next open.
+std::optional<QByteArray> encodeExactly(
+    UConverter* converter, QStringView text, TextEncoding encoding)
+{
+    std::optional<QByteArray> bytes = encodeWith(converter, text);
+    if (!bytes)
+        return std::nullopt;
+    const std::optional<QString> back = decodeDetected(*bytes, encoding);
+    if (!back || *back != text)
+        return std::nullopt;
+    return bytes;
+}
+
 std::optional<QByteArray> encodeWith(UConverter* converter, QStringView text)
 {
     ucnv_resetFromUnicode(converter);
@@ -129,7 +146,7 @@ std::optional<QByteArray> encodeDetected(
     const ConverterHandle converter = openStrict(encoding);
     if (!converter || text.size() >= std::numeric_limits<int32_t>::max() / 4)
         return std::nullopt;
-    if (std::optional<QByteArray> bytes = encodeWith(converter.get(), text))
+    if (std::optional<QByteArray> bytes = encodeExactly(converter.get(), text, encoding))
         return bytes;
     // Found again a character at a time, only to say which one it was.
     if (failedAt) {
@@ -139,7 +156,7 @@ std::optional<QByteArray> encodeDetected(
                     && text[at + 1].isLowSurrogate()
                 ? 2
                 : 1;
-            if (!encodeWith(converter.get(), text.sliced(at, length))) {
+            if (!encodeExactly(converter.get(), text.sliced(at, length), encoding)) {
                 *failedAt = at;
                 break;
             }

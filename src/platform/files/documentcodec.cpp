@@ -321,15 +321,15 @@ Utf8Tally tallyUtf8(QByteArrayView bytes)
             continue;
         }
         tally.units += length == 4 ? 2 : 1;
-        tally.sequences += length > 1;
         at += length;
     }
     return tally;
 }
 
-bool readsAsUtf8(qint64 sequences, qint64 invalidBytes)
+bool readsAsUtf8(qint64 bytes, qint64 units, qint64 invalidBytes)
 {
-    return invalidBytes == 0 || (sequences > 0 && invalidBytes <= sequences);
+    const qint64 saved = bytes - units;
+    return invalidBytes == 0 || (saved > 0 && invalidBytes <= saved);
 }
 
 QString decodeUtf8(QByteArrayView bytes)
@@ -396,7 +396,7 @@ DecodedDocument decodeDocument(QByteArrayView bytes)
     if (!utf16 || !hasMark(*utf16)) {
         const qsizetype valid = validUtf8Prefix(data, size);
         const Utf8Tally tally = valid == size ? Utf8Tally {} : tallyUtf8(bytes);
-        if (valid == size || readsAsUtf8(tally.sequences, tally.invalidBytes))
+        if (valid == size || readsAsUtf8(size, tally.units, tally.invalidBytes))
             return { decodeUtf8(bytes), TextEncoding::Utf8 };
         if (std::optional<DecodedDocument> detected = decodeInDetectedEncoding(bytes))
             return std::move(*detected);

@@ -87,16 +87,17 @@ bool isStrictUtf8(QByteArrayView bytes);
 struct Utf8Tally
 {
     qint64 units = 0; // UTF-16 units, one for each invalid byte
-    qint64 sequences = 0; // valid sequences of two bytes or more
     qint64 invalidBytes = 0;
 };
 Utf8Tally tallyUtf8(QByteArrayView bytes);
 // The length of the valid sequence at `at`, or 0 when the byte there starts none.
 int utf8SequenceAt(const unsigned char* data, qint64 size, qint64 at);
 // Whether bytes that are not strict UTF-8 still read as UTF-8, their invalid bytes as stand-ins:
-// when they hold at least as many characters that UTF-8 shows right as bytes it cannot read. A
-// file in another encoding gives few or no valid sequences; a UTF-8 file with a stray byte many.
-bool readsAsUtf8(qint64 sequences, qint64 invalidBytes);
+// when the valid sequences save at least as many units as there are invalid bytes (`bytes` less
+// `units`, as tallyUtf8 counts them: one for a character of two or three bytes, two for one of
+// four). A file in another encoding gives few or no valid sequences; a UTF-8 file with a stray
+// byte many. Both counts add up over any cuts, so the whole and its chunks decide alike.
+bool readsAsUtf8(qint64 bytes, qint64 units, qint64 invalidBytes);
 // The text of UTF-8 bytes, each invalid byte as its stand-in (a byte-order mark kept as U+FEFF).
 QString decodeUtf8(QByteArrayView bytes);
 

@@ -375,14 +375,10 @@ ChunkSummary summarizeChunk(QByteArrayView chunk)
     // In well-formed UTF-8 each sequence is one unit, or two (a surrogate pair) from four bytes.
     summary.utf8Units = size - continuations + fourByteLeads;
     summary.strictUtf8 = ascii || isStrictUtf8(chunk);
-    if (summary.strictUtf8) {
-        // Each sequence takes one or two bytes more than its units: about half the difference.
-        summary.utf8Sequences = (size - summary.utf8Units + 1) / 2;
-    } else {
+    if (!summary.strictUtf8) {
         // Read as the codec reads UTF-8 that holds invalid bytes, one unit each.
         const Utf8Tally tally = tallyUtf8(chunk);
         summary.utf8Units = tally.units;
-        summary.utf8Sequences = tally.sequences;
         summary.invalidUtf8Bytes = tally.invalidBytes;
     }
     summarizeLines(data, size, ascii, summary);

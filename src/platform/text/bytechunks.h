@@ -42,9 +42,8 @@ struct ChunkSummary
     qint64 carriageReturns = 0;
     qint64 crLfPairs = 0;
     bool strictUtf8 = true;
-    // Valid sequences of two bytes or more (about that many in strict UTF-8), and bytes that
-    // start none, which UTF-8 reads as stand-ins: what decides whether the file reads as UTF-8.
-    qint64 utf8Sequences = 0;
+    // Bytes that start no valid sequence, which UTF-8 reads as stand-ins: with the units, what
+    // decides whether the file reads as UTF-8 (readsAsUtf8).
     qint64 invalidUtf8Bytes = 0;
     // With a break at every LF, CR and CR LF, as an LF or a CR file has them (such a file holds
     // only the one kind), and with a break at CR LF pairs only, the lone ones being characters.

@@ -247,21 +247,23 @@ ByteText ByteText::join(
     ByteText text;
     text.m_bytes = std::move(bytes);
     bool strict = true;
-    qint64 sequences = 0;
+    qint64 byteCount = 0;
+    qint64 utf8Units = 0;
     qint64 invalidBytes = 0;
     qint64 lineFeeds = 0;
     qint64 carriageReturns = 0;
     for (const ChunkSummary& summary : summaries) {
         strict = strict && summary.strictUtf8;
-        sequences += summary.utf8Sequences;
+        byteCount += summary.bytes;
+        utf8Units += summary.utf8Units;
         invalidBytes += summary.invalidUtf8Bytes;
         lineFeeds += summary.lineFeeds;
         carriageReturns += summary.carriageReturns;
     }
     // As the decoded path decides, from the whole file: UTF-8 unless it has more invalid bytes than
-    // characters UTF-8 reads right, and one break of the other kind makes the lone ones plain
+    // the valid sequences save, and one break of the other kind makes the lone ones plain
     // characters.
-    const bool utf8 = strict || readsAsUtf8(sequences, invalidBytes);
+    const bool utf8 = strict || readsAsUtf8(byteCount, utf8Units, invalidBytes);
     text.m_encoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
     text.m_anyInvalid = utf8 && !strict;
     if (text.m_anyInvalid) {

@@ -218,6 +218,9 @@ void TestDocumentCodec::charactersTheEncodingCannotHoldAreRefused_data()
     QTest::addRow("letter outside KOI8-R")
         << u"\u0416\u00E9"_qs << TextEncoding::Koi8R
         << u"(U+00E9) cannot be stored in the KOI8-R encoding"_qs;
+    // The converter would drop it without a word, and the next open would miss it.
+    QTest::addRow("invisible character Shift_JIS has not")
+        << u"a\uFEFFb"_qs << TextEncoding::ShiftJis << u"U+FEFF"_qs;
     QTest::addRow("surrogates in the wrong order")
         << (QString(QChar(0xDC00)) + QChar(0xD800)) << TextEncoding::Utf8 << u"U+DC00"_qs;
 }
