@@ -2,6 +2,7 @@
 // does it, cut into chunks of a size the input chooses so that the cuts fall everywhere.
 #include "fuzzcheck.h"
 
+#include "platform/files/detectedencodings.h"
 #include "platform/files/documentcodec.h"
 #include "platform/files/linebreaks.h"
 #include "platform/text/bytetext.h"
@@ -21,7 +22,7 @@ namespace {
 QByteArray fileBytesFrom(FuzzInput& input, bool pieces)
 {
     static const char* const alphabet[] = { "a", "\r", "\n", "\r\n", "\xC3\xA9", "\xE2\x82\xAC",
-        "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\x80", "\xE9", " " };
+        "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\x80", "\xE9", " ", "\xF0\x9F\x98", "\xE2" };
     QByteArray bytes;
     while (!input.atEnd()) {
         const std::uint8_t byte = input.byte();
@@ -54,11 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int threads = 1 + input.byte() % 3;
     const QByteArray bytes = fileBytesFrom(input, input.byte() % 2 == 0);
     if (ByteText::isUtf16(bytes)) {
-        const TextEncoding encoding = decodeDocument(bytes).encoding;
-        FUZZ_REQUIRE(encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be);
+        FUZZ_REQUIRE(isUtf16Encoding(decodeDocument(bytes).encoding));
         return 0;
     }
     DecodedDocument decoded = decodeDocument(bytes);
+    // The text holds a file that is no UTF-8 as Windows-1252; Open looks for another encoding.
+    if (isDetectedEncoding(decoded.encoding)) {
+        decoded.text = QString(bytes.size(), Qt::Uninitialized);
+        decodeWindows1252(bytes, decoded.text.data());
+        decoded.encoding = TextEncoding::Windows1252;
+    }
     FUZZ_REQUIRE(
         decoded.encoding == TextEncoding::Utf8 || decoded.encoding == TextEncoding::Windows1252);
     const LineBreaks breaks = lineBreaksOf(decoded.text);
@@ -121,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     && !splitsCharacter(model, breaks, end)));
             if (own) {
                 const QString piece = withFileBreaks(model.mid(position, end - position), breaks);
-                FUZZ_REQUIRE(own->toByteArray() == encodeDocument(piece, decoded.encoding).value());
+                FUZZ_REQUIRE(own->toByteArray()
+                    == encodeDocument(piece, decoded.encoding, nullptr, ByteStandIns::AsBytes)
+                           .value());
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/desktop/systemlockkeys.h"
 #include "platform/desktop/x11display.h"
 #include "platform/desktop/x11selectionreader.h"
+#include "platform/files/filenames.h"
 #include "platform/forms/helpwindow.h"
 #include "platform/textview/clipboardform.h"
 
@@ -26,6 +27,8 @@
 #include <QPushButton>
 
 #include <new>
+
+#include <sys/stat.h>
 
 namespace quillet {
 
@@ -71,6 +74,18 @@ NameFilters nameFiltersFrom(const QString& filter)
         result.matchesEverything.append(pattern == QStringLiteral("*.*") || pattern == u'*');
     }
     return result;
+}
+
+// Whether a file name holds bytes that are not UTF-8, each kept as a stand-in (filenames.h).
+bool namesBytesOtherThanUtf8(const QString& name)
+{
+    return nativeFileName(name) != name.toUtf8();
+}
+
+bool existsByNativeName(const QString& path)
+{
+    struct stat status;
+    return ::lstat(nativeFileName(path).constData(), &status) == 0;
 }
 
 std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
@@ -124,9 +139,24 @@ std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDial
     dialog.setDirectory(folderThere ? request.folder : QDir::homePath());
     if (!request.fileName.isEmpty())
         dialog.selectFile(QFileInfo(request.fileName).fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().front();
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString chosen = dialog.selectedFiles().front();
+        // The dialog looks a name up as UTF-8, and a name that is not (kept from the file the
+        // document came from) never seems to be there: asked here instead, by the name's bytes.
+        if (mode == QFileDialog::AcceptSave && request.confirmOverwrite
+            && namesBytesOtherThanUtf8(chosen) && existsByNativeName(chosen)) {
+            const QString question
+                = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                      .arg(QFileInfo(chosen).fileName());
+            if (QMessageBox::warning(&dialog, dialog.windowTitle(), question,
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes)
+                continue;
+        }
+        return chosen;
+    }
 }
 
 // A box left without an answer, by Esc or by its close box, answers Cancel whatever its buttons.

@@ -1,5 +1,7 @@
 #include "clipboardtext.h"
 
+#include "platform/files/documentcodec.h"
+
 namespace quillet {
 
 QString ClipboardExchange::put(const QString& documentText)
@@ -11,8 +13,9 @@ QString ClipboardExchange::put(const QString& documentText)
 
 QString ClipboardExchange::take(const QString& clipboardText) const
 {
+    // A byte stand-in comes back as U+FFFD, as from anywhere else: never a stray byte.
     if (!m_clipboardText.isNull() && clipboardText == m_clipboardText)
-        return m_documentText;
+        return withoutByteStandIns(m_documentText);
     return fromClipboardForm(clipboardText);
 }
 

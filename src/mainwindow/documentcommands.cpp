@@ -7,6 +7,7 @@
 #include "document/documentsave.h"
 #include "document/largeopening.h"
 #include "platform/desktop/services.h"
+#include "platform/files/detectedencodings.h"
 #include "platform/files/documentcodec.h"
 #include "platform/files/fileidentity.h"
 #include "platform/files/filereader.h"
@@ -180,21 +181,33 @@ void Quillet::readDocument(const QString& path)
     }
     const bool anyLine = !file.bytes.isEmpty() || file.source;
     Document document;
-    if (ByteText::isUtf16(file.bytes)) {
-        DecodedDocument decoded = decodeDocument(file.bytes);
-        file.bytes = QByteArray();
+    const auto takeDecoded = [&document](DecodedDocument decoded) {
         document.breaks = lineBreaksOf(decoded.text);
         decoded.text = withCrLfBreaks(std::move(decoded.text), document.breaks);
         if (decoded.text.endsWith(LineBreak))
             decoded.text.chop(LineBreak.size());
         document.text = PieceText(std::move(decoded.text));
         document.encoding = decoded.encoding;
+    };
+    if (ByteText::isUtf16(file.bytes)) {
+        DecodedDocument decoded = decodeDocument(file.bytes);
+        file.bytes = QByteArray();
+        takeDecoded(std::move(decoded));
     } else {
         // Held as the file's own bytes: only what is shown, searched or copied is ever decoded.
         const std::shared_ptr<const ByteText> original = indexedOnEveryCore(std::move(file));
-        document.text = PieceText(original, documentLengthOf(*original));
-        document.encoding = original->encoding();
-        document.breaks = original->breaks();
+        // A file that is no UTF-8 may be in an encoding the detector knows: then it is held
+        // decoded, as UTF-16 is. Only such a file is looked at again.
+        std::optional<DecodedDocument> detected;
+        if (original->encoding() == TextEncoding::Windows1252 && !original->readsOnDemand())
+            detected = decodeInDetectedEncoding(original->bytes());
+        if (detected) {
+            takeDecoded(std::move(*detected));
+        } else {
+            document.text = PieceText(original, documentLengthOf(*original));
+            document.encoding = original->encoding();
+            document.breaks = original->breaks();
+        }
     }
     const bool wasEmpty = m_text1->length() == 0;
     document.fileName = path;

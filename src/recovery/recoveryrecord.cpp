@@ -38,9 +38,11 @@ QByteArray encodingName(TextEncoding encoding)
     case TextEncoding::Utf16Be:
         return QByteArrayLiteral("utf-16be-bom");
     case TextEncoding::Utf8:
-        break;
+        return QByteArrayLiteral("utf-8");
+    default:
+        // The other encodings by the codec's own names, which hold no space.
+        return encodingLabel(encoding).toLower().toUtf8();
     }
-    return QByteArrayLiteral("utf-8");
 }
 
 QByteArray breaksName(LineBreaks breaks)
@@ -530,6 +532,10 @@ std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
                 record.encoding = TextEncoding::Utf16Le;
             else if (named(TextEncoding::Utf16Be))
                 record.encoding = TextEncoding::Utf16Be;
+            else if (const std::optional<TextEncoding> other
+                     = encodingOfLabel(QString::fromUtf8(value));
+                     other && *other != TextEncoding::Utf8 && value == encodingName(*other))
+                record.encoding = *other;
             else
                 understood = understood && named(TextEncoding::Utf8);
         } else if (key == "breaks") {

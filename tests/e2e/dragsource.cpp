@@ -2,8 +2,9 @@
 // as a mouse button goes down on it, offering the files named on its command line as file
 // locations (text/uri-list), or with --text the given words as plain text.
 #include <QApplication>
+#include <QDir>
 #include <QDrag>
-#include <QFileInfo>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -40,14 +41,24 @@ private:
     QStringList m_items;
 };
 
-QMimeData* fileLocations(const QStringList& files)
+// Each item a location already encoded (locationOf).
+QMimeData* fileLocations(const QStringList& locations)
 {
     auto* data = new QMimeData;
     QList<QUrl> urls;
-    for (const QString& file : files)
-        urls << QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    for (const QString& location : locations)
+        urls << QUrl::fromEncoded(location.toLatin1());
     data->setUrls(urls);
     return data;
+}
+
+// The location of a file by its name's own bytes, percent-encoded as a file manager offers it:
+// the name need not be UTF-8, which the program's arguments as text would lose.
+QString locationOf(const QByteArray& name)
+{
+    const QByteArray path
+        = name.startsWith('/') ? name : QFile::encodeName(QDir::currentPath()) + '/' + name;
+    return QString::fromLatin1("file://" + path.toPercentEncoding("/"));
 }
 
 QMimeData* plainText(const QStringList& words)
@@ -64,8 +75,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QStringList items = QApplication::arguments().mid(1);
     const bool text = !items.isEmpty() && items.first() == QStringLiteral("--text");
-    if (text)
+    if (text) {
         items.removeFirst();
+    } else {
+        items.clear();
+        for (int i = 1; i < argc; ++i)
+            items << locationOf(argv[i]);
+    }
     DragSource source(text ? plainText : fileLocations, items);
     source.move(900, 700);
     source.show();

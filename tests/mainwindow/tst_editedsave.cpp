@@ -33,6 +33,9 @@ void perform(TextBox& box, const QStringList& steps)
         { QStringLiteral("Delete"), { Qt::Key_Delete, Qt::NoModifier } },
         { QStringLiteral("Backspace"), { Qt::Key_Backspace, Qt::NoModifier } },
         { QStringLiteral("Return"), { Qt::Key_Return, Qt::NoModifier } },
+        { QStringLiteral("Shift+Right"), { Qt::Key_Right, Qt::ShiftModifier } },
+        { QStringLiteral("^C"), { Qt::Key_C, Qt::ControlModifier } },
+        { QStringLiteral("^V"), { Qt::Key_V, Qt::ControlModifier } },
     };
     box.setFocus();
     for (const QString& step : steps) {
@@ -51,6 +54,13 @@ void perform(TextBox& box, const QStringList& steps)
 // `saved` with `inserted` just before its final line break.
 QByteArray beforeFinalBreak(QByteArray saved, const QByteArray& inserted)
 {
+    // UTF-16 LE, ASCII inserted: each byte a unit of its own.
+    if (saved.endsWith(QByteArray("\n\0", 2))) {
+        QByteArray units;
+        for (const char byte : inserted)
+            units += QByteArray(1, byte) + '\0';
+        return saved.insert(saved.size() - 2, units);
+    }
     const qsizetype breakSize = saved.endsWith("\r\n") ? 2 : 1;
     return saved.insert(saved.size() - breakSize, inserted);
 }
@@ -101,6 +111,65 @@ void EditedSaveTest::editsJoinTheFilesOwnBytes_data()
     QTest::newRow("LF, hard linked, rewritten in place")
         << QByteArray("one\ntwo\n") << QStringList { "^Home", "Down", "2" }
         << QByteArray("one\n2two\n") << true << false;
+
+    // Files that are no UTF-8, or UTF-8 with a stray byte: every byte kept, the edits joined in the
+    // file's own encoding.
+    QTest::newRow("UTF-8 with a stray byte, typed on both sides of it")
+        << QByteArray("caf\xC3\xA9 \xE9t\xC3\xA9\n")
+        << QStringList { "^Home", "Right", "Right", "Right", "Right", "Right", "x", "Right", "y" }
+        << QByteArray("caf\xC3\xA9 x\xE9yt\xC3\xA9\n") << false << false;
+    QTest::newRow("UTF-8 with stray bytes, one of them deleted")
+        << QByteArray("\xC3\xA9\xE9\xFF\xC3\xA9\n") << QStringList { "^Home", "Right", "Delete" }
+        << QByteArray("\xC3\xA9\xFF\xC3\xA9\n") << false << false;
+    QTest::newRow("UTF-8, a stray byte copied and pasted: its mark, never the byte")
+        << QByteArray("\xE9\xC3\xA9\n") << QStringList { "^Home", "Shift+Right", "^C", "End", "^V" }
+        << QByteArray("\xE9\xC3\xA9\xEF\xBF\xBD\n") << false << false;
+    QTest::newRow("UTF-8 with a stray byte, hard linked, rewritten in place")
+        << QByteArray("\xC3\xA9\x80\n") << QStringList { "^End", "!" }
+        << QByteArray("\xC3\xA9\x80!\n") << true << false;
+    QTest::newRow("KOI8-R, Cyrillic typed")
+        << QByteArray::fromHex(
+               "f3dfc5dbd820d6c520c5dda320dcd4c9c820cdd1c7cbc9c820c6d2c1cec3d5dad3cbc9c820c2d5cccfc"
+               "b2c20c4c120d7d9d0c5ca20dec1c02e0afbc9d2cfcbc1d120dcccc5cbd4d2c9c6c9cbc1c3c9d120c0d6"
+               "ced9c820c7d5c2c5d2cec9ca20c4c1d3d420cdcfddced9ca20d4cfccdecfcb20d0cfc4dfa3cdd520d3c"
+               "5ccd8d3cbcfc7cf20c8cfdad1cad3d4d7c12e0a")
+        << QStringList { "^End", "ime:\u0416" }
+        << QByteArray::fromHex(
+               "f3dfc5dbd820d6c520c5dda320dcd4c9c820cdd1c7cbc9c820c6d2c1cec3d5dad3cbc9c820c2d5cccfc"
+               "b2c20c4c120d7d9d0c5ca20dec1c02e0afbc9d2cfcbc1d120dcccc5cbd4d2c9c6c9cbc1c3c9d120c0d6"
+               "ced9c820c7d5c2c5d2cec9ca20c4c1d3d420cdcfddced9ca20d4cfccdecfcb20d0cfc4dfa3cdd520d3c"
+               "5ccd8d3cbcfc7cf20c8cfdad1cad3d4d7c12ef60a")
+        << false << false;
+    QTest::newRow("Shift_JIS, a kanji typed")
+        << QByteArray::fromHex(
+               "82a282eb82cd82c982d982d682c62082bf82e882ca82e982f02082ed82a982e682bd82ea82bb2082c28"
+               "2cb82c882e782de81420a93fa967b8cea82cc95b68fcd82cd814182d082e782aa82c882c6834a835e83"
+               "4a836982c68abf8e9a82c58f9182a982ea82c482a282dc82b781420a")
+        << QStringList { "^End", "ime:\u8A9E" }
+        << QByteArray::fromHex(
+               "82a282eb82cd82c982d982d682c62082bf82e882ca82e982f02082ed82a982e682bd82ea82bb2082c28"
+               "2cb82c882e782de81420a93fa967b8cea82cc95b68fcd82cd814182d082e782aa82c882c6834a835e83"
+               "4a836982c68abf8e9a82c58f9182a982ea82c482a282dc82b781428cea0a")
+        << false << false;
+    QTest::newRow("KOI8-R, a letter it has not: saved as UTF-8 after the question")
+        << QByteArray::fromHex(
+               "f3dfc5dbd820d6c520c5dda320dcd4c9c820cdd1c7cbc9c820c6d2c1cec3d5dad3cbc9c820c2d5cccfc"
+               "b2c20c4c120d7d9d0c5ca20dec1c02e0afbc9d2cfcbc1d120dcccc5cbd4d2c9c6c9cbc1c3c9d120c0d6"
+               "ced9c820c7d5c2c5d2cec9ca20c4c1d3d420cdcfddced9ca20d4cfccdecfcb20d0cfc4dfa3cdd520d3c"
+               "5ccd8d3cbcfc7cf20c8cfdad1cad3d4d7c12e0a")
+        << QStringList { "^End", "ime:\u00E9" }
+        << QByteArray::fromHex(
+               "d0a1d18ad0b5d188d18c20d0b6d0b520d0b5d189d19120d18dd182d0b8d18520d0bcd18fd0b3d0bad0b"
+               "8d18520d184d180d0b0d0bdd186d183d0b7d181d0bad0b8d18520d0b1d183d0bbd0bed0ba2c20d0b4d0"
+               "b020d0b2d18bd0bfd0b5d0b920d187d0b0d18e2e0ad0a8d0b8d180d0bed0bad0b0d18f20d18dd0bbd0b"
+               "5d0bad182d180d0b8d184d0b8d0bad0b0d186d0b8d18f20d18ed0b6d0bdd18bd18520d0b3d183d0b1d0"
+               "b5d180d0bdd0b8d0b920d0b4d0b0d181d18220d0bcd0bed189d0bdd18bd0b920d182d0bed0bbd187d0b"
+               "ed0ba20d0bfd0bed0b4d18ad191d0bcd18320d181d0b5d0bbd18cd181d0bad0bed0b3d0be20d185d0be"
+               "d0b7d18fd0b9d181d182d0b2d0b02ec3a90a")
+        << false << true;
+    QTest::newRow("UTF-16 LE without a mark: none added, no odd byte")
+        << QByteArray("h\0i\0\n\0", 6) << QStringList { "^End", "!" }
+        << QByteArray("h\0i\0!\0\n\0", 8) << false << false;
 
     // Decoded and encoded again in blocks: the first block ends between the two units that show
     // the LF as CR LF.

@@ -1,5 +1,7 @@
 #include "platform/desktop/filedrop.h"
 
+#include "platform/files/filenames.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -15,7 +17,15 @@ QString firstLocalFile(const QMimeData* data)
     if (!data || !data->hasUrls())
         return {};
     const QList<QUrl> urls = data->urls();
-    return urls.isEmpty() || !urls.first().isLocalFile() ? QString() : urls.first().toLocalFile();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return {};
+    const QUrl& url = urls.first();
+    if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost"))
+        return url.toLocalFile();
+    // The name's own bytes, as the location carries them percent-encoded: toLocalFile() reads
+    // them as UTF-8 and puts a replacement mark in place of any other byte, naming no file.
+    return fileNameFromNative(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 // Opening reads the file and leaves it where it is: a drop never takes the dragging program's offer

@@ -1,7 +1,10 @@
 #include "platform/files/documentcodec.h"
 
+#include "platform/files/detectedencodings.h"
+
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -43,12 +46,12 @@ int windows1252Byte(char16_t unit)
     return -1;
 }
 
+// Where the first byte of `data` that starts no valid sequence lies, `size` when there is none.
 // Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF, no sequence
 // cut short. QString::fromUtf8 alone would accept some of these by substituting U+FFFD, which
 // would lose the file's bytes on the next save.
-bool isValidUtf8(const unsigned char* data, qsizetype size)
+qsizetype validUtf8Prefix(const unsigned char* data, qsizetype size)
 {
-    const auto isContinuation = [data](qsizetype at) { return (data[at] & 0xC0) == 0x80; };
     qsizetype i = 0;
     while (i < size) {
         // Most documents are mostly ASCII: skip it eight bytes at a time.
@@ -61,37 +64,21 @@ bool isValidUtf8(const unsigned char* data, qsizetype size)
         }
         if (i >= size)
             break;
-        const unsigned char lead = data[i];
-        if (lead < 0x80) {
+        if (data[i] < 0x80) {
             ++i;
             continue;
         }
-        if (lead < 0xC2) // a stray continuation byte, or an overlong two-byte form
-            return false;
-        if (lead < 0xE0) {
-            if (i + 1 >= size || !isContinuation(i + 1))
-                return false;
-            i += 2;
-        } else if (lead < 0xF0) {
-            if (i + 2 >= size || !isContinuation(i + 1) || !isContinuation(i + 2))
-                return false;
-            const unsigned char second = data[i + 1];
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0))
-                return false; // overlong, or a surrogate
-            i += 3;
-        } else if (lead < 0xF5) {
-            if (i + 3 >= size || !isContinuation(i + 1) || !isContinuation(i + 2)
-                || !isContinuation(i + 3))
-                return false;
-            const unsigned char second = data[i + 1];
-            if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
-                return false; // overlong, or above U+10FFFF
-            i += 4;
-        } else {
-            return false;
-        }
+        const int length = utf8SequenceAt(data, size, i);
+        if (length == 0)
+            return i;
+        i += length;
     }
-    return true;
+    return size;
+}
+
+bool isValidUtf8(const unsigned char* data, qsizetype size)
+{
+    return validUtf8Prefix(data, size) == size;
 }
 
 QString codePointName(char32_t codePoint)
@@ -107,8 +94,29 @@ QString unpairedSurrogateProblem(char16_t unit)
         .arg(codePointName(unit));
 }
 
-// The first unpaired surrogate in `text`, if any.
-qsizetype findUnpairedSurrogate(QStringView text)
+// What to say of the character at `at` that `encoding` cannot hold.
+QString characterProblem(QStringView text, qsizetype at, TextEncoding encoding)
+{
+    const char16_t unit = text[at].unicode();
+    char32_t codePoint = unit;
+    if (QChar::isHighSurrogate(unit) && at + 1 < text.size()
+        && QChar::isLowSurrogate(text[at + 1].unicode()))
+        codePoint = QChar::surrogateToUcs4(unit, text[at + 1].unicode());
+    else if (QChar::isSurrogate(unit))
+        return unpairedSurrogateProblem(unit);
+    const QString shown = QChar::isPrint(codePoint)
+        ? QStringLiteral("\u201C%1\u201D (%2)")
+              .arg(QString::fromUcs4(&codePoint, 1), codePointName(codePoint))
+        : codePointName(codePoint);
+    const QString where = encoding == TextEncoding::Windows1252
+        ? QStringLiteral("the Windows-1252 code page")
+        : QStringLiteral("the %1 encoding").arg(encodingLabel(encoding));
+    return QStringLiteral("The character %1 cannot be stored in %2.").arg(shown, where);
+}
+
+// The first unpaired surrogate in `text`, if any; byte stand-ins count as paired when `standIns`
+// writes them as bytes.
+qsizetype findUnpairedSurrogate(QStringView text, ByteStandIns standIns = ByteStandIns::Refused)
 {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -119,20 +127,38 @@ qsizetype findUnpairedSurrogate(QStringView text)
             ++i;
             continue;
         }
+        if (standIns == ByteStandIns::AsBytes && isByteStandIn(unit))
+            continue;
         return i;
     }
     return -1;
 }
 
-std::optional<QByteArray> encodeUtf8(QStringView text, QString* problem)
+std::optional<QByteArray> encodeUtf8(QStringView text, QString* problem, ByteStandIns standIns)
 {
-    const qsizetype bad = findUnpairedSurrogate(text);
+    const qsizetype bad = findUnpairedSurrogate(text, standIns);
     if (bad >= 0) {
         if (problem)
             *problem = unpairedSurrogateProblem(text[bad].unicode());
         return std::nullopt;
     }
-    return text.toUtf8();
+    if (standIns == ByteStandIns::Refused || findUnpairedSurrogate(text) < 0)
+        return text.toUtf8();
+    // Runs of characters through the toolkit's encoder, each stand-in as its byte.
+    QByteArray bytes;
+    bytes.reserve(text.size() + text.size() / 2);
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        const bool standIn = at < text.size() && isByteStandIn(text[at].unicode())
+            && !(at > 0 && text[at - 1].isHighSurrogate());
+        if (at < text.size() && !standIn)
+            continue;
+        bytes += text.sliced(start, at - start).toUtf8();
+        if (standIn)
+            bytes += static_cast<char>(text[at].unicode() - ByteStandInBase);
+        start = at + 1;
+    }
+    return bytes;
 }
 
 constexpr char16_t ByteOrderMark = 0xFEFF;
@@ -149,16 +175,27 @@ std::optional<TextEncoding> utf16Mark(const unsigned char* data, qsizetype size)
     return std::nullopt;
 }
 
-// The text after the mark, unit by unit; nothing when the bytes are no well-formed UTF-16, which
-// then read as Windows-1252 so that they survive a save as they came.
+bool isLittleEndian(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16LeBare;
+}
+
+bool hasMark(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
+
+// The text after the mark, if any, unit by unit; nothing when the bytes are no well-formed UTF-16,
+// which then read another way so that they survive a save as they came.
 std::optional<QString> decodeUtf16(const unsigned char* data, qsizetype size, TextEncoding encoding)
 {
     if (size % 2 != 0)
         return std::nullopt;
-    const bool littleEndian = encoding == TextEncoding::Utf16Le;
-    QString text((size - 2) / 2, Qt::Uninitialized);
+    const bool littleEndian = isLittleEndian(encoding);
+    const qsizetype from = hasMark(encoding) ? 2 : 0;
+    QString text((size - from) / 2, Qt::Uninitialized);
     QChar* out = text.data();
-    for (qsizetype at = 2; at < size; at += 2) {
+    for (qsizetype at = from; at < size; at += 2) {
         const unsigned char low = littleEndian ? data[at] : data[at + 1];
         const unsigned char high = littleEndian ? data[at + 1] : data[at];
         *out++ = QChar(static_cast<char16_t>(high << 8 | low));
@@ -176,8 +213,9 @@ std::optional<QByteArray> encodeUtf16(QStringView text, TextEncoding encoding, Q
             *problem = unpairedSurrogateProblem(text[bad].unicode());
         return std::nullopt;
     }
-    const bool littleEndian = encoding == TextEncoding::Utf16Le;
-    QByteArray bytes((text.size() + 1) * 2, Qt::Uninitialized);
+    const bool littleEndian = isLittleEndian(encoding);
+    const bool mark = hasMark(encoding);
+    QByteArray bytes((text.size() + (mark ? 1 : 0)) * 2, Qt::Uninitialized);
     char* out = bytes.data();
     const auto put = [&out, littleEndian](char16_t unit) {
         const char low = static_cast<char>(unit & 0xFF);
@@ -185,7 +223,8 @@ std::optional<QByteArray> encodeUtf16(QStringView text, TextEncoding encoding, Q
         *out++ = littleEndian ? low : high;
         *out++ = littleEndian ? high : low;
     };
-    put(ByteOrderMark);
+    if (mark)
+        put(ByteOrderMark);
     for (const QChar c : text)
         put(c.unicode());
     return bytes;
@@ -197,47 +236,170 @@ std::optional<QByteArray> encodeWindows1252(QStringView text, QString* problem)
     QByteArray bytes(size, Qt::Uninitialized);
     char* out = bytes.data();
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = text[i].unicode();
-        const int byte = windows1252Byte(unit);
+        const int byte = windows1252Byte(text[i].unicode());
         if (byte >= 0) {
             out[i] = static_cast<char>(byte);
             continue;
         }
-        if (problem) {
-            char32_t codePoint = unit;
-            if (QChar::isHighSurrogate(unit) && i + 1 < size
-                && QChar::isLowSurrogate(text[i + 1].unicode()))
-                codePoint = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
-            else if (QChar::isSurrogate(unit)) {
-                *problem = unpairedSurrogateProblem(unit);
-                return std::nullopt;
-            }
-            const QString shown = QChar::isPrint(codePoint)
-                ? QStringLiteral("\u201C%1\u201D (%2)")
-                      .arg(QString::fromUcs4(&codePoint, 1), codePointName(codePoint))
-                : codePointName(codePoint);
-            *problem
-                = QStringLiteral("The character %1 cannot be stored in the Windows-1252 code page.")
-                      .arg(shown);
-        }
+        if (problem)
+            *problem = characterProblem(text, i, TextEncoding::Windows1252);
         return std::nullopt;
     }
     return bytes;
 }
 
+std::optional<QByteArray> encodeInDetected(
+    QStringView text, TextEncoding encoding, QString* problem)
+{
+    // A lone surrogate is no character of any encoding; said as such rather than as a character.
+    const qsizetype bad = findUnpairedSurrogate(text);
+    if (bad >= 0) {
+        if (problem)
+            *problem = unpairedSurrogateProblem(text[bad].unicode());
+        return std::nullopt;
+    }
+    qsizetype failedAt = -1;
+    std::optional<QByteArray> bytes = encodeDetected(text, encoding, &failedAt);
+    if (!bytes && problem)
+        *problem = failedAt >= 0 && failedAt < text.size()
+            ? characterProblem(text, failedAt, encoding)
+            : QStringLiteral("The text cannot be stored in the %1 encoding.")
+                  .arg(encodingLabel(encoding));
+    return bytes;
+}
+
+// The first units of a file looked at to tell UTF-16 without a mark: a few lines of text.
+constexpr qsizetype Utf16SampleUnits = 2048;
+
 } // namespace
+
+int utf8SequenceAt(const unsigned char* data, qint64 size, qint64 at)
+{
+    const unsigned char lead = data[at];
+    if (lead < 0x80)
+        return 1;
+    const auto isContinuation = [&](qint64 i) { return i < size && (data[i] & 0xC0) == 0x80; };
+    if (lead < 0xC2) // a stray continuation byte, or an overlong two-byte form
+        return 0;
+    if (lead < 0xE0)
+        return isContinuation(at + 1) ? 2 : 0;
+    if (lead < 0xF0) {
+        if (!isContinuation(at + 1) || !isContinuation(at + 2))
+            return 0;
+        const unsigned char second = data[at + 1];
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0))
+            return 0; // overlong, or a surrogate
+        return 3;
+    }
+    if (lead < 0xF5) {
+        if (!isContinuation(at + 1) || !isContinuation(at + 2) || !isContinuation(at + 3))
+            return 0;
+        const unsigned char second = data[at + 1];
+        if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+            return 0; // overlong, or above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+Utf8Tally tallyUtf8(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    Utf8Tally tally;
+    for (qsizetype at = 0; at < size;) {
+        if (data[at] < 0x80) {
+            ++tally.units;
+            ++at;
+            continue;
+        }
+        const int length = utf8SequenceAt(data, size, at);
+        if (length == 0) {
+            ++tally.invalidBytes;
+            ++tally.units;
+            ++at;
+            continue;
+        }
+        tally.units += length == 4 ? 2 : 1;
+        at += length;
+    }
+    return tally;
+}
+
+bool readsAsUtf8(qint64 bytes, qint64 units, qint64 invalidBytes)
+{
+    const qint64 saved = bytes - units;
+    return invalidBytes == 0 || (saved > 0 && invalidBytes <= saved);
+}
+
+QString decodeUtf8(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    // Not QString::fromUtf8: it drops a byte-order mark at the start, which a save would then lose.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    qsizetype at = validUtf8Prefix(data, size);
+    if (at == size)
+        return utf8.decode(bytes);
+    QString text;
+    text.reserve(size);
+    text += utf8.decode(bytes.first(at));
+    while (at < size) {
+        text += QChar(static_cast<char16_t>(ByteStandInBase + data[at]));
+        ++at;
+        const qsizetype valid = validUtf8Prefix(data + at, size - at);
+        text += utf8.decode(bytes.sliced(at, valid));
+        at += valid;
+    }
+    return text;
+}
+
+std::optional<TextEncoding> bareUtf16(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    if (size < 4 || size % 2 != 0 || utf16Mark(data, size))
+        return std::nullopt;
+    const qsizetype units = std::min(size / 2, Utf16SampleUnits);
+    qsizetype zeroFirst = 0; // the first byte of a unit zero, the second not
+    qsizetype zeroSecond = 0;
+    for (qsizetype unit = 0; unit < units; ++unit) {
+        const bool first = data[2 * unit] == 0;
+        const bool second = data[2 * unit + 1] == 0;
+        if (first && second)
+            return std::nullopt; // NUL: binary, or not UTF-16 at all
+        zeroFirst += first;
+        zeroSecond += second;
+    }
+    // Text in the scripts that share the high byte zero: most units, and hardly any the other way.
+    std::optional<TextEncoding> order;
+    if (zeroSecond * 2 >= units && zeroFirst * 4 <= units)
+        order = TextEncoding::Utf16LeBare;
+    else if (zeroFirst * 2 >= units && zeroSecond * 4 <= units)
+        order = TextEncoding::Utf16BeBare;
+    if (!order || !decodeUtf16(data, size, *order))
+        return std::nullopt;
+    return order;
+}
 
 DecodedDocument decodeDocument(QByteArrayView bytes)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
-    if (const std::optional<TextEncoding> utf16 = utf16Mark(data, size)) {
+    std::optional<TextEncoding> utf16 = utf16Mark(data, size);
+    if (!utf16)
+        utf16 = bareUtf16(bytes);
+    if (utf16) {
         if (std::optional<QString> text = decodeUtf16(data, size, *utf16))
             return { std::move(*text), *utf16 };
-    } else if (isValidUtf8(data, size)) {
-        // QString::fromUtf8 drops a leading byte-order mark, and the save would then lose it.
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        return { utf8.decode(bytes), TextEncoding::Utf8 };
+    }
+    if (!utf16 || !hasMark(*utf16)) {
+        const qsizetype valid = validUtf8Prefix(data, size);
+        const Utf8Tally tally = valid == size ? Utf8Tally {} : tallyUtf8(bytes);
+        if (valid == size || readsAsUtf8(size, tally.units, tally.invalidBytes))
+            return { decodeUtf8(bytes), TextEncoding::Utf8 };
+        if (std::optional<DecodedDocument> detected = decodeInDetectedEncoding(bytes))
+            return std::move(*detected);
     }
 
     QString text(size, Qt::Uninitialized);
@@ -258,18 +420,99 @@ void decodeWindows1252(QByteArrayView bytes, QChar* out)
         out[i] = QChar(windows1252ToUnicode[data[i]]);
 }
 
-std::optional<QByteArray> encodeDocument(QStringView text, TextEncoding encoding, QString* problem)
+std::optional<QByteArray> encodeDocument(
+    QStringView text, TextEncoding encoding, QString* problem, ByteStandIns standIns)
 {
     switch (encoding) {
     case TextEncoding::Utf8:
-        return encodeUtf8(text, problem);
+        return encodeUtf8(text, problem, standIns);
     case TextEncoding::Windows1252:
         return encodeWindows1252(text, problem);
     case TextEncoding::Utf16Le:
     case TextEncoding::Utf16Be:
+    case TextEncoding::Utf16LeBare:
+    case TextEncoding::Utf16BeBare:
         return encodeUtf16(text, encoding, problem);
+    default:
+        return encodeInDetected(text, encoding, problem);
+    }
+}
+
+namespace {
+
+struct NamedEncoding
+{
+    TextEncoding encoding;
+    const char16_t* name;
+};
+
+constexpr NamedEncoding encodingNames[] = {
+    { TextEncoding::Utf8, u"UTF-8" },
+    { TextEncoding::Windows1252, u"Windows-1252" },
+    { TextEncoding::Utf16Le, u"UTF-16LE with BOM" },
+    { TextEncoding::Utf16Be, u"UTF-16BE with BOM" },
+    { TextEncoding::Utf16LeBare, u"UTF-16LE" },
+    { TextEncoding::Utf16BeBare, u"UTF-16BE" },
+    { TextEncoding::Koi8R, u"KOI8-R" },
+    { TextEncoding::ShiftJis, u"Shift_JIS" },
+    { TextEncoding::EucJp, u"EUC-JP" },
+    { TextEncoding::EucKr, u"EUC-KR" },
+    { TextEncoding::Gb18030, u"GB18030" },
+    { TextEncoding::Big5, u"Big5" },
+    { TextEncoding::Windows1250, u"Windows-1250" },
+    { TextEncoding::Windows1251, u"Windows-1251" },
+    { TextEncoding::Windows1253, u"Windows-1253" },
+    { TextEncoding::Windows1254, u"Windows-1254" },
+    { TextEncoding::Windows1255, u"Windows-1255" },
+    { TextEncoding::Windows1256, u"Windows-1256" },
+    { TextEncoding::Iso8859_2, u"ISO-8859-2" },
+    { TextEncoding::Iso8859_5, u"ISO-8859-5" },
+    { TextEncoding::Iso8859_6, u"ISO-8859-6" },
+    { TextEncoding::Iso8859_7, u"ISO-8859-7" },
+    { TextEncoding::Iso8859_8, u"ISO-8859-8" },
+    { TextEncoding::Iso8859_9, u"ISO-8859-9" },
+};
+
+} // namespace
+
+QString encodingLabel(TextEncoding encoding)
+{
+    for (const NamedEncoding& named : encodingNames) {
+        if (named.encoding == encoding)
+            return QString::fromUtf16(named.name);
+    }
+    return QString();
+}
+
+std::optional<TextEncoding> encodingOfLabel(QStringView name)
+{
+    for (const NamedEncoding& named : encodingNames) {
+        if (name.compare(QStringView(named.name), Qt::CaseInsensitive) == 0)
+            return named.encoding;
     }
     return std::nullopt;
+}
+
+bool isUtf16Encoding(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be
+        || encoding == TextEncoding::Utf16LeBare || encoding == TextEncoding::Utf16BeBare;
+}
+
+bool holdsEveryCharacter(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 || isUtf16Encoding(encoding)
+        || encoding == TextEncoding::Gb18030;
+}
+
+QString withoutByteStandIns(QString text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (isByteStandIn(text[i].unicode()) && !(i > 0 && text[i - 1].isHighSurrogate()))
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
 }
 
 } // namespace quillet

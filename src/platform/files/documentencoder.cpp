@@ -6,11 +6,6 @@ namespace quillet {
 
 namespace {
 
-bool isUtf16(TextEncoding encoding)
-{
-    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
-}
-
 // A unit that may be the first half of what the next unit completes.
 bool mayContinue(char16_t unit)
 {
@@ -77,11 +72,12 @@ bool DocumentEncoder::begin()
     if (m_begun)
         return true;
     m_begun = true;
-    // The byte-order mark belongs to the encoding: written once, before the first character.
-    if (!isUtf16(m_encoding))
-        return true;
+    // A byte-order mark belongs to the encoding: written once, before the first character.
     const std::optional<QByteArray> mark = encodeDocument(QStringView(), m_encoding);
-    m_size += mark->size();
+    m_markBytes = mark ? mark->size() : 0;
+    if (m_markBytes == 0)
+        return true;
+    m_size += m_markBytes;
     return put(*mark);
 }
 
@@ -99,14 +95,16 @@ bool DocumentEncoder::encode(QStringView text)
     if (text.isEmpty())
         return true;
     const QString withBreaks = withFileBreaks(text.toString(), m_breaks);
-    std::optional<QByteArray> bytes = encodeDocument(withBreaks, m_encoding, &m_problem);
+    // Stand-ins in the text are bytes of the file it was read from (text typed or pasted never
+    // holds one): they go back as those bytes.
+    std::optional<QByteArray> bytes
+        = encodeDocument(withBreaks, m_encoding, &m_problem, ByteStandIns::AsBytes);
     if (!bytes) {
         m_stopped = true;
         return false;
     }
     // The mark went first, at the start of the file.
-    const QByteArrayView characters
-        = isUtf16(m_encoding) ? QByteArrayView(*bytes).sliced(2) : QByteArrayView(*bytes);
+    const QByteArrayView characters = QByteArrayView(*bytes).sliced(m_markBytes);
     if (m_size >= 0)
         m_size += characters.size();
     return put(characters);

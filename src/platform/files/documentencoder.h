@@ -51,6 +51,7 @@ private:
     ContentSink* m_sink;
     char16_t m_waiting = 0; // a CR or high surrogate held back from the last block, or 0
     bool m_begun = false;
+    qsizetype m_markBytes = 0; // of a byte-order mark that every encoded block starts with
     bool m_stopped = false;
     qint64 m_size = 0;
     QString m_problem;

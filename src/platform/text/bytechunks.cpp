@@ -26,6 +26,11 @@ template <typename ByteAt> qint64 cutBackFrom(const ByteAt& byteAt, qint64 at, q
     // A sequence is at most four bytes: a longer run of continuation bytes is no UTF-8 anyway.
     while (cut > at - 3 && cut > after && isContinuation(byteAt(cut)))
         --cut;
+    // Four continuation bytes up to `at`: no valid sequence reaches from before them to `at`, so
+    // the cut stays there. Moved back only three, it could cut a four-byte sequence that a stray
+    // byte follows, which the chunks would read otherwise than the whole file.
+    if (cut == at - 3 && cut > after && isContinuation(byteAt(cut)))
+        cut = at;
     if (cut > after && byteAt(cut - 1) == '\r' && byteAt(cut) == '\n')
         --cut;
     return cut;
@@ -99,9 +104,10 @@ qint64 utf8UnitsOf(const char* data, qint64 size)
 class LineTally
 {
 public:
-    LineTally(const char* data, bool ascii)
+    LineTally(const char* data, bool ascii, bool strict)
         : m_data(data)
         , m_ascii(ascii)
+        , m_strict(strict)
     { }
 
     void lineBreak(qint64 at, qint64 after)
@@ -143,11 +149,17 @@ public:
 private:
     qint64 unitsOf(qint64 bytes) const
     {
-        return m_ascii ? bytes : utf8UnitsOf(m_data + m_start, bytes);
+        if (m_ascii)
+            return bytes;
+        // A line of a chunk that is no strict UTF-8 reads as the chunk does: no valid sequence
+        // holds a line break, so the lines' units add up to the chunk's.
+        return m_strict ? utf8UnitsOf(m_data + m_start, bytes)
+                        : tallyUtf8(QByteArrayView(m_data + m_start, bytes)).units;
     }
 
     const char* m_data;
     bool m_ascii;
+    bool m_strict;
     qint64 m_start = 0;
     qint64 m_breaks = 0;
     ChunkLineReadings m_readings;
@@ -257,7 +269,7 @@ void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& sum
         if (ascii) {
             summary.anyBreaks = asciiLinesOf(data, size, ending, before);
         } else {
-            LineTally any(data, ascii);
+            LineTally any(data, ascii, summary.strictUtf8);
             forEachByte(data, size, ending, [&](qint64 at) { any.lineBreak(at - before, at + 1); });
             summary.anyBreaks = any.finish(size);
         }
@@ -269,8 +281,8 @@ void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& sum
                                            };
         return;
     }
-    LineTally any(data, ascii);
-    LineTally paired(data, ascii);
+    LineTally any(data, ascii, summary.strictUtf8);
+    LineTally paired(data, ascii, summary.strictUtf8);
     forEachLineEnd(data, size, [&](qint64 at) {
         if (data[at] == '\n' && at > 0 && data[at - 1] == '\r') {
             any.lineBreak(at - 1, at + 1);
@@ -385,6 +397,12 @@ ChunkSummary summarizeChunk(QByteArrayView chunk)
     // In well-formed UTF-8 each sequence is one unit, or two (a surrogate pair) from four bytes.
     summary.utf8Units = size - continuations + fourByteLeads;
     summary.strictUtf8 = ascii || isStrictUtf8(chunk);
+    if (!summary.strictUtf8) {
+        // Read as the codec reads UTF-8 that holds invalid bytes, one unit each.
+        const Utf8Tally tally = tallyUtf8(chunk);
+        summary.utf8Units = tally.units;
+        summary.invalidUtf8Bytes = tally.invalidBytes;
+    }
     summarizeLines(data, size, ascii, summary);
     return summary;
 }

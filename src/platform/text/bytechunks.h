@@ -36,12 +36,16 @@ struct ChunkLineReadings
 struct ChunkSummary
 {
     qint64 bytes = 0;
-    // UTF-16 units of the chunk read as UTF-8; as Windows-1252 it is one unit a byte.
+    // UTF-16 units of the chunk read as UTF-8, each invalid byte as one; as Windows-1252 it is one
+    // unit a byte.
     qint64 utf8Units = 0;
     qint64 lineFeeds = 0;
     qint64 carriageReturns = 0;
     qint64 crLfPairs = 0;
     bool strictUtf8 = true;
+    // Bytes that start no valid sequence, which UTF-8 reads as stand-ins: with the units, what
+    // decides whether the file reads as UTF-8 (readsAsUtf8).
+    qint64 invalidUtf8Bytes = 0;
     // With a break at every LF, CR and CR LF, as an LF or a CR file has them (such a file holds
     // only the one kind), and with a break at CR LF pairs only, the lone ones being characters.
     ChunkLineReadings anyBreaks;
@@ -49,8 +53,8 @@ struct ChunkSummary
 };
 
 // Where the chunks of `bytes` start, about `chunkBytes` apart, and the end of the bytes last. No
-// cut falls inside a UTF-8 sequence of well-formed text or between a CR and its LF, so each chunk
-// decodes and counts its breaks on its own.
+// cut falls inside a valid UTF-8 sequence, even among invalid bytes, or between a CR and its LF,
+// so each chunk decodes and counts its breaks on its own as it would in the whole.
 std::vector<qint64> chunkCuts(QByteArrayView bytes, qint64 chunkBytes);
 
 // The same cuts for `size` bytes read on demand: `read(from, count, into)` gives the few bytes

@@ -54,6 +54,8 @@ bool ByteText::isUtf16(QByteArrayView bytes)
     const qint64 size = bytes.size();
     if (size < 2 || size % 2 != 0)
         return false;
+    if (bareUtf16(bytes))
+        return true;
     const bool littleEndian = data[0] == 0xFF && data[1] == 0xFE;
     if (!littleEndian && !(data[0] == 0xFE && data[1] == 0xFF))
         return false;
@@ -206,17 +208,31 @@ ByteText ByteText::join(
     Q_ASSERT(!isUtf16(bytes));
     ByteText text;
     text.m_bytes = std::move(bytes);
-    bool utf8 = true;
+    bool strict = true;
+    qint64 byteCount = 0;
+    qint64 utf8Units = 0;
+    qint64 invalidBytes = 0;
     qint64 lineFeeds = 0;
     qint64 carriageReturns = 0;
     for (const ChunkSummary& summary : summaries) {
-        utf8 = utf8 && summary.strictUtf8;
+        strict = strict && summary.strictUtf8;
+        byteCount += summary.bytes;
+        utf8Units += summary.utf8Units;
+        invalidBytes += summary.invalidUtf8Bytes;
         lineFeeds += summary.lineFeeds;
         carriageReturns += summary.carriageReturns;
     }
-    // As the decoded path decides, from the whole file: one invalid sequence anywhere makes all of
-    // it Windows-1252, and one break of the other kind makes the lone ones plain characters.
+    // As the decoded path decides, from the whole file: UTF-8 unless it has more invalid bytes than
+    // the valid sequences save, and one break of the other kind makes the lone ones plain
+    // characters.
+    const bool utf8 = strict || readsAsUtf8(byteCount, utf8Units, invalidBytes);
     text.m_encoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    text.m_anyInvalid = utf8 && !strict;
+    if (text.m_anyInvalid) {
+        text.m_invalidChunks.resize(summaries.size());
+        for (std::size_t chunk = 0; chunk < summaries.size(); ++chunk)
+            text.m_invalidChunks[chunk] = !summaries[chunk].strictUtf8;
+    }
     if (lineFeeds > 0 && carriageReturns == 0)
         text.m_breaks = LineBreaks::Lf;
     else if (carriageReturns > 0 && lineFeeds == 0)
@@ -274,6 +290,12 @@ ByteText ByteText::join(
 ByteText::Character ByteText::characterAt(const Bytes& bytes, qint64 byte) const
 {
     const unsigned char lead = *bytes.at(byte);
+    if (m_anyInvalid && lead >= 0x80) {
+        // A byte that starts no valid sequence is a character of its own, its stand-in.
+        const qint64 end = bytes.copy.isNull() ? m_bytes.size() : bytes.first + bytes.copy.size();
+        const int length = utf8SequenceAt(bytes.at(byte), end - byte, 0);
+        return { std::max(length, 1), length == 4 ? 2 : 1, false };
+    }
     if (lead >= 0xC0 && m_encoding == TextEncoding::Utf8) {
         const int bytes = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         return { bytes, bytes == 4 ? 2 : 1, false };
@@ -313,6 +335,14 @@ void ByteText::skipBlocks(const Bytes& bytes, Walk& walk, qint64 end, Fits fits)
     // time costs several times that, so it is left for the last block.
     constexpr int Block = 32;
     const bool utf8 = m_encoding == TextEncoding::Utf8;
+    // A block's count takes well-formed UTF-8: a chunk with invalid bytes goes a character at a
+    // time.
+    if (m_anyInvalid) {
+        const auto after = std::upper_bound(m_byteStarts.begin(), m_byteStarts.end(), walk.byte);
+        const auto chunk = std::size_t(after - m_byteStarts.begin()) - 1;
+        if (chunk < m_invalidChunks.size() && m_invalidChunks[chunk])
+            return;
+    }
     const int widened = m_breaks == LineBreaks::Lf ? '\n' : m_breaks == LineBreaks::Cr ? '\r' : -1;
     while (walk.byte + Block <= end) {
         const unsigned char* block = bytes.at(walk.byte);
@@ -446,7 +476,10 @@ QString ByteText::decodeChunk(std::size_t chunk) const
 QString ByteText::decodeBytes(QByteArrayView bytes) const
 {
     QString text;
-    if (m_encoding == TextEncoding::Utf8) {
+    if (m_anyInvalid) {
+        // Each invalid byte as its stand-in, a byte-order mark kept.
+        text = decodeUtf8(bytes);
+    } else if (m_encoding == TextEncoding::Utf8) {
         // Not QString::fromUtf8: it drops a byte-order mark at the start of what it is given,
         // which here may be any U+FEFF of the text.
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);

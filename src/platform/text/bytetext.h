@@ -17,10 +17,11 @@ namespace quillet {
 class FileSource;
 
 // A file's text held as the file's own bytes, UTF-8 or Windows-1252 with LF, CR or CR LF breaks,
-// never decoded as a whole. Positions are what the document sees: UTF-16 units of the text with
-// each line break as a CR LF pair, as if the file had been decoded and its breaks converted on
-// open. An index over chunks of about 64 KiB finds a position or a line in O(log n) plus one
-// chunk's scan, and only the ranges asked for are decoded.
+// never decoded as a whole. UTF-8 may hold a few invalid bytes, each read as its stand-in
+// (documentcodec.h), one unit a byte. Positions are what the document sees: UTF-16 units of the
+// text with each line break as a CR LF pair, as if the file had been decoded and its breaks
+// converted on open. An index over chunks of about 64 KiB finds a position or a line in O(log n)
+// plus one chunk's scan, and only the ranges asked for are decoded.
 //
 // The bytes are in memory, or read from the file on demand (see index): then every read takes a
 // chunk with pread and checks it against the hash made while indexing, and a chunk that can no
@@ -28,8 +29,8 @@ class FileSource;
 // text from that chunk on. Its characters then read as blanks and its file bytes as nothing,
 // never as bytes the file did not hold when it was indexed, and BrokenTexts hears of it once.
 //
-// A file with a UTF-16 byte-order mark is not taken: its bytes already are the units of its text,
-// so decoding it costs no more memory than holding it, and it keeps the decoded path.
+// A UTF-16 file, with a byte-order mark or without, is not taken: its bytes already are the units
+// of its text, so decoding it costs no more memory than holding it, and it keeps the decoded path.
 class ByteText
 {
 public:
@@ -189,6 +190,10 @@ private:
     std::vector<qint64> m_unitStarts { 0 };
     std::vector<qint64> m_breakStarts { 0 };
     std::vector<bool> m_oneUnitPerByte;
+    // Whether the UTF-8 holds bytes that start no valid sequence, each read as its stand-in, and
+    // which chunks hold them: those are read a character at a time.
+    bool m_anyInvalid = false;
+    std::vector<bool> m_invalidChunks;
     // The file, the chunks' hashes and where the text broke, shared by every copy; none when the
     // bytes are in memory.
     struct OnDemand;

@@ -15,11 +15,6 @@ namespace {
 // large file, large next to the cost of a call.
 constexpr qint64 BlockUnits = 256 * 1024;
 
-bool isUnicode(TextEncoding encoding)
-{
-    return encoding != TextEncoding::Windows1252;
-}
-
 // Whether the original's own bytes are what the file takes: the same encoding and line breaks.
 bool keepsFileBytes(const ByteText& original, TextEncoding encoding, LineBreaks breaks)
 {
@@ -36,7 +31,7 @@ bool addOriginal(DocumentEncoder& encoder, const ByteText& original, qint64 star
 {
     const qint64 end = start + length;
     const bool sameBytes = keepsFileBytes(original, encoding, breaks);
-    const bool fits = original.encoding() == encoding || isUnicode(encoding);
+    const bool fits = original.encoding() == encoding || holdsEveryCharacter(encoding);
     // In another encoding or with other breaks the original is decoded and encoded again; a check
     // reads it only when it may hold a character the encoding has not.
     if (!(sameBytes || (pass == Pass::Check && fits))) {

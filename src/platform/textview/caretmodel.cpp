@@ -41,8 +41,7 @@ qsizetype clusterStep(
             ++to;
         // As shown: a stand-in takes the marks after it, as the character it stands for would not.
         QString window = text.mid(lineStart + from, to - from);
-        for (QChar& c : window)
-            c = displayStandIn(c);
+        showStandIns(window);
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, window);
         clusters.setPosition(column - from);
         const qsizetype found = forward ? clusters.toNextBoundary() : clusters.toPreviousBoundary();

@@ -1,5 +1,7 @@
 #include "platform/textview/clipboardform.h"
 
+#include "platform/files/documentcodec.h"
+
 #include <QMimeData>
 
 namespace quillet {
@@ -13,13 +15,16 @@ const QString DocumentTextFormat = QStringLiteral("application/x-orv-quillet-tex
 
 QString toClipboardForm(const QString& documentText)
 {
-    QString text = documentText;
+    QString text = withoutByteStandIns(documentText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
 
-QString fromClipboardForm(const QString& clipboardText)
+QString fromClipboardForm(const QString& given)
 {
+    // A byte of a file that is no UTF-8 is copied as the mark it shows as: pasted, it is that
+    // character, never the byte.
+    const QString clipboardText = withoutByteStandIns(given);
     const qsizetype breaks = clipboardText.count(u'\n');
     if (breaks == 0)
         return clipboardText;
@@ -49,8 +54,8 @@ QString documentTextOf(const QMimeData& data)
 {
     if (data.hasFormat(DocumentTextFormat)) {
         const QByteArray bytes = data.data(DocumentTextFormat);
-        return QString(reinterpret_cast<const QChar*>(bytes.constData()),
-            bytes.size() / qsizetype(sizeof(char16_t)));
+        return withoutByteStandIns(QString(reinterpret_cast<const QChar*>(bytes.constData()),
+            bytes.size() / qsizetype(sizeof(char16_t))));
     }
     return fromClipboardForm(data.text());
 }

@@ -1,5 +1,7 @@
 #include "platform/textview/displayform.h"
 
+#include "platform/files/documentcodec.h"
+
 namespace quillet {
 
 QChar displayStandIn(QChar c)
@@ -24,6 +26,19 @@ QChar displayStandIn(QChar c)
     }
 }
 
+void showStandIns(QString& text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text[i].unicode();
+        // A byte of the file that is no UTF-8, unless it is the second half of a pair.
+        if (isByteStandIn(unit) && !(i > 0 && text[i - 1].isHighSurrogate()))
+            text[i] = QChar(QChar::ReplacementCharacter);
+        else
+            text[i] = displayStandIn(text[i]);
+    }
+}
+
 QString toDisplayForm(QStringView text)
 {
     QString shown;
@@ -34,6 +49,8 @@ QString toDisplayForm(QStringView text)
         if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
             shown.append(u'\n');
             ++i;
+        } else if (isByteStandIn(c.unicode()) && !(i > 0 && text[i - 1].isHighSurrogate())) {
+            shown.append(QChar(QChar::ReplacementCharacter));
         } else {
             shown.append(displayStandIn(c));
         }

@@ -10,7 +10,11 @@ namespace quillet {
 // NUL, and the noncharacters that layout code keeps for itself).
 QChar displayStandIn(QChar c);
 
-// A text as the view shows it: each CR LF as one LF, every other character as displayStandIn().
+// Each character of `text` as displayStandIn() shows it, and each byte stand-in of a file that is
+// no UTF-8 (documentcodec.h) as a replacement mark, one unit for one.
+void showStandIns(QString& text);
+
+// A text as the view shows it: each CR LF as one LF, every other character as showStandIns().
 QString toDisplayForm(QStringView text);
 
 } // namespace quillet

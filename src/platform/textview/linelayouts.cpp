@@ -247,8 +247,7 @@ void LineLayouts::keepOnly(
 QString LineLayouts::shownText(qsizetype line, qsizetype start, qsizetype length) const
 {
     QString shown = m_text.mid(m_lines.lineStart(line) + start, length);
-    for (QChar& c : shown)
-        c = displayStandIn(c);
+    showStandIns(shown);
     return shown;
 }
 

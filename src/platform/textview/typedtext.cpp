@@ -1,5 +1,7 @@
 #include "platform/textview/typedtext.h"
 
+#include "platform/files/documentcodec.h"
+
 #include <QKeyEvent>
 
 namespace quillet {
@@ -46,7 +48,8 @@ QString typedToDocumentText(const QString& typed)
             text.append(c);
         }
     }
-    return text;
+    // Typed text is characters: what an input method hands over never saves as a stray byte.
+    return withoutByteStandIns(std::move(text));
 }
 
 } // namespace quillet

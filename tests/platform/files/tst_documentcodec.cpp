@@ -137,6 +137,40 @@ void TestDocumentCodec::decodingPicksTheEncodingAndRoundTrips_data()
         "\xE2\x82"
         "abc");
     other("invalid after a long ASCII run", "0123456789abcdef\xFF");
+
+    // UTF-8 with a few bytes that are no UTF-8: each is its stand-in, written back as that byte.
+    const auto standIn = [](unsigned char byte) { return QString(QChar(char16_t(0xDC00 + byte))); };
+    utf8("a stray byte among UTF-8", "d\xC3\xA9j\xE0 vu \xE2\x82\xAC",
+        u"d\u00E9j"_qs + standIn(0xE0) + u" vu \u20AC"_qs);
+    utf8("a sequence cut short, then a whole one",
+        "\xC3\xA9\xE2\x82\xE2\x82\xAC\xF0\x9F\x98\x80\x80",
+        u"\u00E9"_qs + standIn(0xE2) + standIn(0x82) + u"\u20AC\U0001F600"_qs + standIn(0x80));
+    other("more stray bytes than characters read right", "\xC3\xA9 caf\xE9 d\xE9j\xE0");
+
+    // UTF-16 without a byte-order mark, saved without one.
+    QTest::addRow("UTF-16 LE without a mark")
+        << bytes({ 'h', 0, 0xE9, 0, '\r', 0, '\n', 0, 0x3D, 0xD8, 0x00, 0xDE })
+        << TextEncoding::Utf16LeBare << u"h\u00E9\r\n\U0001F600"_qs;
+    QTest::addRow("UTF-16 BE without a mark") << bytes({ 0, 'h', 0, 'i', 0x20, 0xAC, 0, '\n' })
+                                              << TextEncoding::Utf16BeBare << u"hi\u20AC\n"_qs;
+    other("NUL units are no UTF-16 text", bytes({ 'h', 0, 0, 0, 'i', 0, 0xE9, 0 }));
+
+    // Legacy encodings the detector finds, taken because they read back byte for byte.
+    QTest::addRow("KOI8-R")
+        << QByteArray::fromHex(
+               "f3dfc5dbd820d6c520c5dda320dcd4c9c820cdd1c7cbc9c820c6d2c1cec3d5dad3cbc9c820c2d5cccfc"
+               "b2c20c4c120d7d9d0c5ca20dec1c02e20fbc9d2cfcbc1d120dcccc5cbd4d2c9c6c9cbc1c3c9d120c0d6"
+               "ced9c820c7d5c2c5d2cec9ca20c4c1d3d420cdcfddced9ca20d4cfccdecfcb20d0cfc4dfa3cdd520d3c"
+               "5ccd8d3cbcfc7cf20c8cfdad1cad3d4d7c12e")
+        << TextEncoding::Koi8R
+        << u"Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая электрификация южных губерний даст мощный толчок подъёму сельского хозяйства."_qs;
+    QTest::addRow("Shift_JIS")
+        << QByteArray::fromHex(
+               "82a282eb82cd82c982d982d682c62082bf82e882ca82e982f02082ed82a982e682bd82ea82bb2082c28"
+               "2cb82c882e782de814293fa967b8cea82cc95b68fcd82cd814182d082e782aa82c882c6834a835e834a"
+               "836982c68abf8e9a82c58f9182a982ea82c482a282dc82b78142")
+        << TextEncoding::ShiftJis
+        << u"いろはにほへと ちりぬるを わかよたれそ つねならむ。日本語の文章は、ひらがなとカタカナと漢字で書かれています。"_qs;
 }
 
 void TestDocumentCodec::decodingPicksTheEncodingAndRoundTrips()
@@ -151,7 +185,7 @@ void TestDocumentCodec::decodingPicksTheEncodingAndRoundTrips()
         QCOMPARE(decoded.text, text);
     QString problem;
     const std::optional<QByteArray> encoded
-        = encodeDocument(decoded.text, decoded.encoding, &problem);
+        = encodeDocument(decoded.text, decoded.encoding, &problem, ByteStandIns::AsBytes);
     QVERIFY2(encoded, qPrintable(problem));
     QCOMPARE(*encoded, bytes);
 }
@@ -179,6 +213,14 @@ void TestDocumentCodec::charactersTheEncodingCannotHoldAreRefused_data()
         << (u"a"_qs + QChar(0xDBFF)) << TextEncoding::Utf16Le << u"U+DBFF"_qs;
     QTest::addRow("unpaired surrogate in UTF-16 BE")
         << (QString(QChar(0xDC00)) + u"a"_qs) << TextEncoding::Utf16Be << u"U+DC00"_qs;
+    QTest::addRow("a byte stand-in where the text must read back as it is")
+        << (u"a"_qs + QChar(0xDCE9)) << TextEncoding::Utf8 << u"U+DCE9"_qs;
+    QTest::addRow("letter outside KOI8-R")
+        << u"\u0416\u00E9"_qs << TextEncoding::Koi8R
+        << u"(U+00E9) cannot be stored in the KOI8-R encoding"_qs;
+    // The converter would drop it without a word, and the next open would miss it.
+    QTest::addRow("invisible character Shift_JIS has not")
+        << u"a\uFEFFb"_qs << TextEncoding::ShiftJis << u"U+FEFF"_qs;
     QTest::addRow("surrogates in the wrong order")
         << (QString(QChar(0xDC00)) + QChar(0xD800)) << TextEncoding::Utf8 << u"U+DC00"_qs;
 }

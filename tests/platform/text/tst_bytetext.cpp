@@ -1,3 +1,4 @@
+#include "platform/files/detectedencodings.h"
 #include "platform/files/documentcodec.h"
 #include "platform/files/filesource.h"
 #include "platform/files/linebreaks.h"
@@ -27,6 +28,12 @@ struct Decoded
 Decoded decodedCopy(const QByteArray& bytes)
 {
     DecodedDocument decoded = decodeDocument(bytes);
+    // The text holds a file that is no UTF-8 as Windows-1252; Open looks for another encoding.
+    if (isDetectedEncoding(decoded.encoding)) {
+        decoded.text = QString(bytes.size(), Qt::Uninitialized);
+        decodeWindows1252(bytes, decoded.text.data());
+        decoded.encoding = TextEncoding::Windows1252;
+    }
     const LineBreaks breaks = lineBreaksOf(decoded.text);
     return { withCrLfBreaks(std::move(decoded.text), breaks), decoded.encoding, breaks };
 }
@@ -113,7 +120,8 @@ void compareWithDecodedCopy(const ByteText& text, const QByteArray& bytes, int s
                 !splitsCharacter(plain, position) && !splitsCharacter(plain, end));
             if (bytesOf) {
                 const QString own = withFileBreaks(model.mid(position, count), plain.breaks);
-                QCOMPARE(*bytesOf, encodeDocument(own, plain.encoding).value());
+                QCOMPARE(*bytesOf,
+                    encodeDocument(own, plain.encoding, nullptr, ByteStandIns::AsBytes).value());
             }
         }
     });
@@ -169,7 +177,13 @@ void ByteTextTest::matchesTheDecodedCopy_data()
     QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBFhi\nthere");
     QTest::newRow("U+FEFF inside") << QByteArray("a\r\n\xEF\xBB\xBF\r\nb");
     QTest::newRow("Windows-1252") << QByteArray("caf\xE9\r\n\x80\x81\x9F\xFF\r\n");
-    QTest::newRow("invalid UTF-8 late: all 1252") << QByteArray("\xC3\xA9t\xC3\xA9\nabc\ndef\xC3(");
+    QTest::newRow("a stray byte late: UTF-8 with its stand-in")
+        << QByteArray("\xC3\xA9t\xC3\xA9\nabc\ndef\xC3(");
+    QTest::newRow("stray bytes beside sequences of every length")
+        << QByteArray("\xF0\x9F\x98\x80\x80\xE9\xC3\xA9\r\n\xE2\x82\xE2\x82\xAC\xBF\n\xF0\x9F\x98"
+                      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+    QTest::newRow("more stray bytes than characters: 1252")
+        << QByteArray("\xC3\xA9 caf\xE9 d\xE9j\xE0");
     QTest::newRow("sequence cut short at the end") << QByteArray("abc\n\xE2\x82");
     QTest::newRow("overlong form") << QByteArray("\xC0\xAF\n");
     QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80\n");
@@ -217,7 +231,7 @@ void ByteTextTest::longTextsMatchOnEveryThreadCount_data()
     QTest::newRow("ASCII, CR") << made(3, { 0, 1, 4, 8 }, 300000);
     QByteArray windows1252 = made(4, { 0, 2, 3, 6 }, 300000);
     windows1252[150001] = '\x85';
-    QTest::newRow("1252 from one stray byte") << windows1252;
+    QTest::newRow("UTF-8 with one stray byte") << windows1252;
 }
 
 void ByteTextTest::longTextsMatchOnEveryThreadCount()
