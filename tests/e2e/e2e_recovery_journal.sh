@@ -14,6 +14,8 @@ for change in touched anew appended; do
     e2e_start "$file"
     e2e_wait_window "Orv Quillet - $file"
     e2e_focus "$E2E_WINDOW"
+    # Open leaves the caret at the end of the text.
+    e2e_key ctrl+Home
     e2e_type "typed "
     tries=0
     until grep -qs "typed " "$copies"/recovery-*.txt; do

@@ -172,6 +172,7 @@ void MappedFaultsTest::ownSaveThatReadsBackAnotherWayIsNotAnotherProgramsChange(
     QVERIFY(window.Text1().content().original()->readsOnDemand());
     TextBox& text = window.Text1();
     text.setFocus();
+    QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
     fixture.services.clipboard = QStringLiteral("\r");
     QTest::keyClick(&text, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);

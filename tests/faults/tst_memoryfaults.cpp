@@ -44,6 +44,14 @@ void MemoryFaultsTest::commandThatDoesNotFitLeavesEverything()
         QVERIFY2(lines.contains(u"saved file holds the text"), qPrintable(output));
         return;
     }
+    if (command == u"Open") {
+        // Room is judged with the limit counted, so a file that does not fit is read on demand:
+        // it opens, and nothing is held that the limit has no room for.
+        QCOMPARE(lines.filter(QStringLiteral("message ")), QStringList());
+        QVERIFY2(lines.contains(u"document changed"), qPrintable(output));
+        QVERIFY2(lines.contains(u"file unchanged"), qPrintable(output));
+        return;
+    }
     QCOMPARE(lines.filter(QStringLiteral("message ")),
         QStringList { "message Error|There is not enough memory to complete this command. The "
                       "document and its file were left as they were." });

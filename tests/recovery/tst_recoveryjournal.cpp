@@ -165,6 +165,9 @@ void RecoveryJournalTest::open(ProgramFixture& fixture, const QString& document)
     fixture.services.fileAnswers.enqueue(document);
     trigger(fixture.window().menus().Open1);
     QCOMPARE(fixture.window().state().FileName, document);
+    // Open leaves the caret at the end; the tests type from the start, where the changes reach
+    // the most pieces.
+    QTest::keyClick(&fixture.window().Text1(), Qt::Key_Home, Qt::ControlModifier);
 }
 
 void RecoveryJournalTest::changesToAFileAreRecoveredExactly_data()
