@@ -81,6 +81,18 @@ int indexThreads()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// A file as Open read it, in memory or on demand, indexed; none for a UTF-16 file, which is never
+// held as its bytes.
+std::shared_ptr<const ByteText> indexedText(ReadResult file)
+{
+    if (file.source)
+        return std::make_shared<const ByteText>(
+            ByteText::index(std::move(file.source), indexThreads()));
+    if (ByteText::isUtf16(file.bytes))
+        return nullptr;
+    return std::make_shared<const ByteText>(ByteText::index(std::move(file.bytes), indexThreads()));
+}
+
 // The pieces laid over `original`: each piece of the file where `place` finds it (the parts of it
 // whose bytes are still there, as ranges of the original's positions), and the added characters in
 // between. Edits only ever take out and put in, so the file's pieces come in order; one that does
@@ -134,10 +146,8 @@ RebuiltText rebuildByIdentity(const RecoveryJournal& journal)
         ReadResult file = readFileBytes(journal.source);
         if (!file.ok && file.error == notEnoughMemoryMessage())
             throw std::bad_alloc();
-        if (file.ok && identityOf(journal.source) == journal.sourceIdentity
-            && !ByteText::isUtf16(file.bytes))
-            original = std::make_shared<const ByteText>(
-                ByteText::index(std::move(file.bytes), indexThreads()));
+        if (file.ok && identityOf(journal.source) == journal.sourceIdentity)
+            original = indexedText(std::move(file));
     }
     return layPieces(original, journal, [&](const JournalPiece& piece) {
         const qint64 length = original->length();
@@ -151,7 +161,7 @@ RebuiltText rebuildByIdentity(const RecoveryJournal& journal)
 
 std::optional<std::vector<SourceBlock>> sourceBlocksOf(const ByteText& original)
 {
-    const qint64 size = original.bytes().size();
+    const qint64 size = original.byteCount();
     const qint64 step
         = std::max(BlockBytes, (size / MostBlocks + BlockBytes - 1) / BlockBytes * BlockBytes);
     std::vector<SourceBlock> blocks;
@@ -232,7 +242,7 @@ RecoveryJournal journalOf(const std::vector<PieceText::SharedRun>& runs, const Q
     if (firstPart) {
         journal.sourceEncoding = firstPart->text->encoding();
         journal.sourceBreaks = firstPart->text->breaks();
-        journal.restFrom = firstPart->text->bytes().size();
+        journal.restFrom = firstPart->text->byteCount();
         journal.blocks.push_back({ firstPart->fileSize, 0, false });
     }
     journal.pieces.reserve(runs.size());
@@ -248,7 +258,7 @@ RecoveryJournal journalOf(const std::vector<PieceText::SharedRun>& runs, const Q
     const auto addFileRange = [&journal](const ByteText& original, qint64 start, qint64 end) {
         const qint64 firstByte = original.byteOf(start);
         const qint64 endByte
-            = end >= original.length() ? original.bytes().size() : original.byteOf(end);
+            = end >= original.length() ? original.byteCount() : original.byteOf(end);
         journal.pieces.push_back(
             { true, start, end - start, firstByte, start - original.positionOfByte(firstByte),
                 endByte, end - original.positionOfByte(endByte) });
@@ -312,11 +322,8 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
             ReadResult file = readFileBytes(journal.source);
             if (!file.ok && file.error == notEnoughMemoryMessage())
                 throw std::bad_alloc();
-            if (file.ok && !ByteText::isUtf16(file.bytes)) {
+            if (file.ok && (original = indexedText(std::move(file))))
                 stillTrue = blocksStillIn(journal.source, journal.blocks);
-                original = std::make_shared<const ByteText>(
-                    ByteText::index(std::move(file.bytes), indexThreads()));
-            }
         }
     }
     if (stillTrue.size() != journal.blocks.size())
@@ -358,7 +365,7 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
             const qint64 from = original->positionOfByte(journal.restFrom);
             qint64 to = original->positionOfByte(then);
             const qint64 lastLine = original->lineCount() - 1;
-            if (then == original->bytes().size() && lastLine > 0
+            if (then == original->byteCount() && lastLine > 0
                 && original->lineStart(lastLine) == original->length())
                 to -= 2;
             if (to > from)

@@ -139,13 +139,16 @@ void LargeOpeningTest::fileChangedWhileTheRestIsReadNeverStandsForTheFile()
             path + QStringLiteral(" was changed by another program while it was being opened."));
 }
 
-// The first part is UTF-8; a byte far on makes the whole file Windows-1252, so every position
+// The first part is UTF-8; bytes far on make the whole file Windows-1252, so every position
 // after the first "é" moves. What was typed, the caret and the undo snapshots keep their bytes.
 void LargeOpeningTest::textUndoRecordAndCaretKeepTheirBytesInTheWhole()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.txt"));
-    const QByteArray bytes = linesOfAbout(12 << 20, "caf\xc3\xa9 line") + "last caf\xe9\n";
+    // A few stray bytes still read as UTF-8: far more of them than the start's characters of two
+    // bytes make the file Windows-1252.
+    const QByteArray bytes = linesOfAbout(64, "caf\xc3\xa9 line") + linesOfAbout(12 << 20, "line")
+        + "last caf" + QByteArray(64, '\xe9') + '\n';
     QVERIFY(writeOld(path, bytes));
     const std::shared_ptr<const ByteText> start
         = firstPartOf(readFileStart(path, FirstPartBytes).bytes);
