@@ -118,7 +118,11 @@ public:
         QString fileText = text;
         if (m_random.bounded(2) == 0)
             fileText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        auto original = std::make_shared<const ByteText>(ByteText::index(fileText.toUtf8(), 2, 64));
+        QByteArray bytes = fileText.toUtf8();
+        // Bytes that read as UTF-16 without a mark are never held as bytes: Open decodes them.
+        if (ByteText::isUtf16(bytes))
+            return PieceText(text);
+        auto original = std::make_shared<const ByteText>(ByteText::index(std::move(bytes), 2, 64));
         if (original->mid(0, original->length()) != text)
             return PieceText(text);
         return PieceText(original, original->length());
