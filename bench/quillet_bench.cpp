@@ -1,6 +1,7 @@
 // Measures the editor's commands on large documents against the bare text widget and the floor,
 // and prints each figure beside theirs with the ratio.
 #include "childrunner.h"
+#include "programlaunch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,8 +45,8 @@ const char* const Floor = "floor";
 const QStringList Scenarios { QStringLiteral("1mb"), QStringLiteral("10mb"), QStringLiteral("50mb"),
     QStringLiteral("lf"), QStringLiteral("search"), QStringLiteral("startup"),
     QStringLiteral("line"), QStringLiteral("tabline"), QStringLiteral("views"),
-    QStringLiteral("idle"), QStringLiteral("bytes"), QStringLiteral("1gb"), QStringLiteral("4gb"),
-    QStringLiteral("16gb") };
+    QStringLiteral("idle"), QStringLiteral("bytes"), QStringLiteral("1gb"),
+    QStringLiteral("launch"), QStringLiteral("4gb"), QStringLiteral("16gb") };
 
 // The floor's open and, beside it, the best time of each of its parts.
 void reportFloorParts(const QString& what, const Figures& floor)
@@ -78,6 +79,20 @@ void reportByteIndex(const QString& size, const QString& path, double wc, double
         size + "bytes: peak memory", bytes.at("memory"), "MB", { { "the file", fileMegabytes } });
 }
 
+// The program started as a user starts it, with the file on its command line, until it is idle,
+// beside `wc -l` of the same file and the same start without a file.
+void reportLaunch(const QString& size, const QString& path, double wc, double fileMegabytes)
+{
+    const LaunchFigures empty = bestLaunchUntilIdle({}, 3);
+    const LaunchFigures launched = bestLaunchUntilIdle({ path }, 3);
+    report(size + QStringLiteral("launch to idle (%1)").arg(launched.platform), launched.untilIdle,
+        "ms", { { "wc -l", wc }, { "no file", empty.untilIdle } });
+    report(size + "launch to idle: processor time", launched.cpu, "ms",
+        { { "wc -l", wc }, { "no file", empty.cpu } });
+    report(size + "launch to idle: peak memory", launched.peakMegabytes, "MB",
+        { { "the file", fileMegabytes } });
+}
+
 // The 1 GB file and the text held as its bytes, against `wc -l` and `cp` of the same file in the
 // same run, each the best of three runs.
 void reportHuge(qsizetype megabytes)
@@ -94,6 +109,7 @@ void reportHuge(qsizetype megabytes)
     QFile::remove(copy);
     const char* const Wc = "wc -l";
     const QString size = QStringLiteral("%1 GB lines: ").arg(double(megabytes) / 1000.0);
+    reportLaunch(size, path, wc, fileMegabytes);
     const Figures floor
         = bestInChildren(3, QStringLiteral("floor"), QStringLiteral("lines"), megabytes, { path });
     const Figures ours
@@ -254,6 +270,16 @@ int main(int argc, char* argv[])
     }
     if (!quick && asked("1gb"))
         reportHuge(1000);
+    if (!quick && asked("launch")) {
+        // The launch rows of 1gb alone: a minute instead of several.
+        const QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("document.txt"));
+        writeRepeatedLines(path, 1000, Breaks::CrLf);
+        const double wc
+            = bestCommandMilliseconds(QStringLiteral("wc"), { QStringLiteral("-l"), path }, 3);
+        reportLaunch(QStringLiteral("1 GB lines: "), path, wc,
+            double(QFileInfo(path).size()) / double(Megabyte));
+    }
     if (!quick && asked("4gb"))
         reportGigabytes(4000);
     if (!quick && asked("16gb"))

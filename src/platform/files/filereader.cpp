@@ -24,6 +24,13 @@ namespace {
 // and the text box's line index, with room to spare.
 constexpr qint64 FileBytesPerIndexByte = 4;
 
+// Past this size a file is read on demand even where memory would hold it. Copying a file into
+// fresh memory costs a page fault per 4 KiB and every later pass over it a miss per page, which
+// made a 1 GB open take 2-20 s of launch to idle where reading on demand, from the pages the
+// kernel already caches, takes a fraction of a second and no memory. Below it, the copy is cheap
+// and keeps the text as opened whatever another program later does to the file.
+constexpr qint64 HeldInMemoryAtMost = qint64(256) * 1024 * 1024;
+
 ReadResult notEnoughMemory()
 {
     ReadResult result;
@@ -115,7 +122,8 @@ bool shouldReadOnDemand(qint64 size)
 {
     if (const std::optional<qint64> over = onDemandOver())
         return size > *over;
-    return !memoryHoldsComfortably(size + size / FileBytesPerIndexByte);
+    return size > HeldInMemoryAtMost
+        || !memoryHoldsComfortably(size + size / FileBytesPerIndexByte);
 }
 
 QString describeOpenError(int error, const QString& path)

@@ -28,8 +28,9 @@ using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 // held in memory, whatever the memory: how the tests reach that path with small files. Read once.
 inline constexpr char ReadOnDemandOverVariable[] = "QUILLET_READ_ON_DEMAND_OVER";
 
-// The bytes of a regular file for Open: read into memory when they fit there comfortably (with
-// the text's index beside them), and beyond that the file kept open to be read on demand.
+// The bytes of a regular file for Open: read into memory up to 256 MiB when they fit there
+// comfortably (with the text's index beside them), and beyond that the file kept open to be read
+// on demand.
 ReadResult readFileBytes(const QString& path);
 // Whether readFileBytes keeps a regular file of `size` bytes to be read on demand.
 bool readsOnDemand(qint64 size);
