@@ -314,8 +314,11 @@ std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
     std::vector<qint64> cuts { 0 };
     cuts.reserve(std::size_t(size / chunkBytes + 2));
     qint64 last = 0;
-    while (size - last > chunkBytes) {
-        const qint64 at = last + chunkBytes;
+    // Cuts fall near multiples of chunkBytes, not chunkBytes after the cut before: each one then
+    // depends only on the bytes around it, and parts of a file can be cut apart at once.
+    for (qint64 at = chunkBytes; at < size; at += chunkBytes) {
+        if (at <= last)
+            continue; // a cut moved forward past this one: only with chunks of a few bytes
         // The bytes the rule looks at: back to the last cut at most, up to the end.
         const qint64 from = std::max(last, at - ChunkCutReach);
         const qint64 to = std::min(size, at + ChunkCutReach);
@@ -339,6 +342,12 @@ std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
     if (unreadable)
         *unreadable = failed;
     return cuts;
+}
+
+qint64 chunkCutNear(qint64 at, QByteArrayView around, qint64 from)
+{
+    const auto byteAt = [&](qint64 byte) { return around[byte - from]; };
+    return cutBackFrom(byteAt, at, std::max<qint64>(at - ChunkCutReach, 0));
 }
 
 ChunkSummary summarizeChunk(QByteArrayView chunk)

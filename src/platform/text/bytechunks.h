@@ -66,6 +66,13 @@ std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
     const std::function<bool(qint64 from, qint64 count, char* into)>& read,
     std::size_t* unreadable = nullptr);
 
+// Chunks longer than this are cut apart at once: each cut depends only on the bytes around it.
+inline constexpr qint64 ChunksCutApartOver = 2 * ChunkCutReach;
+// The cut near `at` (a multiple of chunkBytes, for chunks of more than ChunksCutApartOver bytes)
+// from `around`, the bytes from `from` on, holding ChunkCutReach bytes before `at` and as many
+// after it as the text has.
+qint64 chunkCutNear(qint64 at, QByteArrayView around, qint64 from);
+
 ChunkSummary summarizeChunk(QByteArrayView chunk);
 
 // Summarises chunks [first, last) of `bytes` cut at `cuts` into the same places of `summaries`.

@@ -96,6 +96,93 @@ ByteText ByteText::index(QByteArray bytes, int threads, qint64 chunkBytes)
 
 ByteText ByteText::index(std::shared_ptr<const FileSource> file, int threads, qint64 chunkBytes)
 {
+    if (chunkBytes <= ChunksCutApartOver)
+        return indexCutInTurn(std::move(file), threads, chunkBytes);
+    auto onDemand = std::make_shared<OnDemand>();
+    onDemand->file = std::move(file);
+    const FileSource& source = *onDemand->file;
+    const qint64 size = source.size();
+    const std::size_t chunks = size > 0 ? std::size_t((size + chunkBytes - 1) / chunkBytes) : 0;
+    std::vector<qint64> cuts(chunks + 1, size);
+    std::vector<qint64> ends(chunks, size);
+    cuts[0] = 0;
+    std::vector<ChunkSummary> summaries(chunks);
+    onDemand->hashes.resize(chunks);
+    std::atomic<std::size_t> firstBroken { NotBroken };
+    // Each cut depends only on the bytes around it, so each thread reads its own part of the
+    // file, a batch of chunks at a time with the bytes around their cuts, and cuts, summarises
+    // and hashes what it read: every byte is read once, in few calls. A batch that cannot be
+    // read whole counts as empty: the text is broken from there.
+    constexpr std::size_t Batch = 16;
+    const auto cutAt = [&](std::size_t chunk, QByteArrayView around, qint64 from) {
+        if (chunk == 0 || chunk == chunks)
+            return chunk == 0 ? qint64(0) : size;
+        return chunkCutNear(qint64(chunk) * chunkBytes, around, from);
+    };
+    // Reads chunks [begin, end) with the bytes around their cuts into `batch`, and cuts,
+    // summarises and hashes them; false when they cannot be read whole.
+    const auto take = [&](std::size_t begin, std::size_t end, QByteArray& batch) {
+        const qint64 from = std::max<qint64>(qint64(begin) * chunkBytes - ChunkCutReach, 0);
+        const qint64 to = std::min(qint64(end) * chunkBytes + ChunkCutReach, size);
+        batch.resize(to - from);
+        if (begin >= firstBroken.load() || !source.read(from, to - from, batch.data()))
+            return false;
+        qint64 chunkStart = cutAt(begin, batch, from);
+        for (std::size_t chunk = begin; chunk < end; ++chunk) {
+            const qint64 chunkEnd = cutAt(chunk + 1, batch, from);
+            const QByteArrayView bytes(
+                batch.constData() + (chunkStart - from), chunkEnd - chunkStart);
+            cuts[chunk] = chunkStart;
+            ends[chunk] = chunkEnd;
+            summaries[chunk] = summarizeChunk(bytes);
+            onDemand->hashes[chunk] = chunkHash(bytes);
+            chunkStart = chunkEnd;
+        }
+        return true;
+    };
+    const auto summarize = [&](std::size_t first, std::size_t last) {
+        QByteArray batch;
+        for (std::size_t begin = first; begin < last; begin += Batch) {
+            const std::size_t end = std::min(begin + Batch, last);
+            if (take(begin, end, batch))
+                continue;
+            // Which chunk of the batch could not be read: those before it are still the file's.
+            for (std::size_t chunk = begin; chunk < end; ++chunk) {
+                if (!take(chunk, chunk + 1, batch)) {
+                    std::size_t broken = firstBroken.load();
+                    while (chunk < broken && !firstBroken.compare_exchange_weak(broken, chunk)) { }
+                    break;
+                }
+            }
+        }
+    };
+    const std::size_t parts = std::clamp<std::size_t>(
+        std::size_t(std::max(threads, 1)), 1, std::max<std::size_t>(chunks, 1));
+    std::vector<std::thread> helpers;
+    helpers.reserve(parts - 1);
+    for (std::size_t part = 1; part < parts; ++part)
+        helpers.emplace_back(summarize, chunks * part / parts, chunks * (part + 1) / parts);
+    summarize(0, chunks / parts);
+    for (std::thread& helper : helpers)
+        helper.join();
+    // Chunks after a broken one may have been read before it broke: they are dropped as well,
+    // and from the last chunk read on the cuts fall where the rule would put them unread.
+    const std::size_t broken = firstBroken.load();
+    for (std::size_t chunk = broken; chunk < chunks; ++chunk) {
+        cuts[chunk]
+            = chunk == broken ? (chunk > 0 ? ends[chunk - 1] : 0) : qint64(chunk) * chunkBytes;
+        summaries[chunk] = ChunkSummary {};
+    }
+    ByteText text = join(QByteArray(), cuts, summaries);
+    text.m_onDemand = std::move(onDemand);
+    if (firstBroken.load() != NotBroken)
+        text.m_onDemand->breakAt(firstBroken.load());
+    return text;
+}
+
+ByteText ByteText::indexCutInTurn(
+    std::shared_ptr<const FileSource> file, int threads, qint64 chunkBytes)
+{
     auto onDemand = std::make_shared<OnDemand>();
     onDemand->file = std::move(file);
     const FileSource& source = *onDemand->file;

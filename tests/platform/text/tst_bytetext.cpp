@@ -239,7 +239,7 @@ void ByteTextTest::longTextsMatchOnEveryThreadCount()
     QFETCH(QByteArray, bytes);
     const FileCopy file(bytes);
     QVERIFY(file.source);
-    for (const qint64 chunkBytes : { qint64(1000), ByteText::DefaultChunkBytes }) {
+    for (const qint64 chunkBytes : { qint64(7), qint64(1000), ByteText::DefaultChunkBytes }) {
         for (const int threads : { 1, 2, 5 }) {
             compareWithDecodedCopy(ByteText::index(bytes, threads, chunkBytes), bytes, 60);
             // The same bytes read on demand: cut, read and checked a chunk at a time.
