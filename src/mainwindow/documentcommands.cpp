@@ -226,9 +226,9 @@ bool Quillet::startReadingLargeFile(
 {
     if (!identity || identity->size <= LargeFileBytes)
         return false;
-    // Refused before anything is shown, as a file read whole is. A file beyond what memory holds
-    // comfortably is opened to be read on demand (which reads nothing yet); one held in memory
-    // needs room for its bytes and their index.
+    // A file beyond what memory holds comfortably is opened to be read on demand (which reads
+    // nothing yet) before anything is shown; one that cannot be opened is refused here, as a
+    // file read whole is.
     BackgroundIndex::Read read;
     if (readsOnDemand(identity->size)) {
         ReadResult onDemand = readFileBytes(path);
@@ -238,11 +238,12 @@ bool Quillet::startReadingLargeFile(
         }
         read = [onDemand = std::move(onDemand)](const ReadProgress&) { return onDemand; };
     } else {
-        if (!memoryRoomFor(identity->size + identity->size / 4)) {
-            showError(notEnoughMemoryMessage());
-            return true;
-        }
-        read = [path](const ReadProgress& progress) { return readWholeFile(path, progress); };
+        // Held in memory, room permitting when the read begins: the threads started meanwhile
+        // take address space too, and a file that no longer fits is read on demand instead.
+        read = [path](const ReadProgress& progress) {
+            ReadResult whole = readWholeFile(path, progress);
+            return whole.outOfRoom ? readOnDemand(path) : whole;
+        };
     }
     ReadResult first = readFileStart(path, FirstPartBytes);
     if (!first.ok)
@@ -267,7 +268,9 @@ bool Quillet::startReadingLargeFile(
     m_state.PrevText = opened;
     m_state.PrevLength = opened.length();
     m_state.UndoReady = true;
-    m_opening = std::make_unique<FileOpening>(std::move(read), start, *m_text1);
+    m_opening = std::make_unique<FileOpening>(
+        std::move(read), [path](const ReadProgress&) { return readOnDemand(path); }, start,
+        *m_text1);
     connect(m_opening.get(), &FileOpening::done, this, &Quillet::takeRestOfFile);
     return true;
 }

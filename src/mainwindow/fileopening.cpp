@@ -16,16 +16,18 @@ constexpr int BarHeight = 4;
 
 } // namespace
 
-FileOpening::FileOpening(BackgroundIndex::Read read, std::shared_ptr<const ByteText> start,
-    QAbstractScrollArea& textArea)
+FileOpening::FileOpening(BackgroundIndex::Read read, BackgroundIndex::Read insteadOnDemand,
+    std::shared_ptr<const ByteText> start, QAbstractScrollArea& textArea)
     : m_start(std::move(start))
     , m_textArea(textArea)
 {
     m_clock.start();
     m_timer = startTimer(100);
     // Queued: the reading thread only asks for the signal; the window takes the text on its own.
-    m_index = std::make_unique<BackgroundIndex>(std::move(read),
-        [this] { QMetaObject::invokeMethod(this, &FileOpening::done, Qt::QueuedConnection); });
+    m_index = std::make_unique<BackgroundIndex>(
+        std::move(read),
+        [this] { QMetaObject::invokeMethod(this, &FileOpening::done, Qt::QueuedConnection); },
+        std::move(insteadOnDemand));
     m_textArea.installEventFilter(this);
 }
 

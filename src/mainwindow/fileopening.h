@@ -24,9 +24,10 @@ class FileOpening : public QObject
     Q_OBJECT
 public:
     // `start` is the file's first part, the original of the text shown meanwhile; `read` gets
-    // the whole file's bytes.
-    FileOpening(BackgroundIndex::Read read, std::shared_ptr<const ByteText> start,
-        QAbstractScrollArea& textArea);
+    // the whole file's bytes, and `insteadOnDemand` the file to read on demand where memory
+    // cannot hold them after all.
+    FileOpening(BackgroundIndex::Read read, BackgroundIndex::Read insteadOnDemand,
+        std::shared_ptr<const ByteText> start, QAbstractScrollArea& textArea);
     ~FileOpening() override;
 
     const std::shared_ptr<const ByteText>& start() const { return m_start; }

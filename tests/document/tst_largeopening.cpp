@@ -74,6 +74,7 @@ private slots:
     void fileChangedWhileTheRestIsReadNeverStandsForTheFile_data();
     void fileChangedWhileTheRestIsReadNeverStandsForTheFile();
     void textUndoRecordAndCaretKeepTheirBytesInTheWhole();
+    void fileWithoutRoomAfterAllIsReadOnDemand();
 };
 
 void LargeOpeningTest::initTestCase()
@@ -184,6 +185,35 @@ void LargeOpeningTest::textUndoRecordAndCaretKeepTheirBytesInTheWhole()
     QCOMPARE(record.PrevLength, text.length());
     QCOMPARE(record.Encoding, TextEncoding::Windows1252);
     QCOMPARE(text.length(), asOpened.length() + 1);
+}
+
+// A file judged to fit when Open began may no longer fit when its bytes are held and indexed
+// (threads and what else the program took meanwhile count against a limit): the whole is then
+// read on demand, never refused after its first part was shown.
+void LargeOpeningTest::fileWithoutRoomAfterAllIsReadOnDemand()
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.txt"));
+    const QByteArray bytes = linesOfAbout(3 * 1024 * 1024, "a line of the file, caf\xC3\xA9");
+    QVERIFY(writeOld(path, bytes));
+    const BackgroundIndex::Read outOfMemory = [&](const ReadProgress& progress) -> ReadResult {
+        const ReadResult whole = readWholeFile(path, progress);
+        if (whole.ok)
+            throw std::bad_alloc();
+        return whole;
+    };
+    BackgroundIndex index(
+        outOfMemory, [] {}, [&path](const ReadProgress&) { return readOnDemand(path); });
+    const BackgroundIndex::Result rest = index.take();
+    QVERIFY2(rest.text, qPrintable(rest.error));
+    QVERIFY(rest.text->readsOnDemand());
+    QCOMPARE(rest.text->fileBytes(0, rest.text->length()), std::optional(bytes));
+
+    // Without a way to read on demand, the lack of memory is what the user hears.
+    BackgroundIndex refused(outOfMemory, [] {});
+    const BackgroundIndex::Result none = refused.take();
+    QVERIFY(!none.text);
+    QCOMPARE(none.error, QStringLiteral("There is not enough memory to read the whole file."));
 }
 
 QTEST_GUILESS_MAIN(LargeOpeningTest)

@@ -35,6 +35,7 @@ ReadResult notEnoughMemory()
 {
     ReadResult result;
     result.error = notEnoughMemoryMessage();
+    result.outOfRoom = true;
     return result;
 }
 
@@ -183,6 +184,23 @@ ReadResult readFileBytes(const QString& path)
         || startsAsUtf16(fd))
         return readWholeOpenFile(fd, path); // which says why it refuses what it refuses
     // Nothing is read yet: the index reads each chunk once, and the text each chunk it shows.
+    ReadResult result;
+    result.ok = true;
+    result.source = FileSource::take(fd, info.st_size, path);
+    return result;
+}
+
+ReadResult readOnDemand(const QString& path)
+{
+    ReadResult failed;
+    const int fd = openForReading(path, failed);
+    if (fd < 0)
+        return failed;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || startsAsUtf16(fd))
+        return readWholeOpenFile(fd, path); // which says why it refuses what it refuses
     ReadResult result;
     result.ok = true;
     result.source = FileSource::take(fd, info.st_size, path);

@@ -18,6 +18,8 @@ struct ReadResult
     // The file, open to be read on demand, when it is too large to hold in memory; `bytes` are
     // then empty.
     std::shared_ptr<const FileSource> source;
+    // Not read because memory had no room for it.
+    bool outOfRoom = false;
 };
 
 // Told how many of how many bytes have been read so far; returns false to stop reading, which
@@ -34,6 +36,10 @@ inline constexpr char ReadOnDemandOverVariable[] = "QUILLET_READ_ON_DEMAND_OVER"
 ReadResult readFileBytes(const QString& path);
 // Whether readFileBytes keeps a regular file of `size` bytes to be read on demand.
 bool readsOnDemand(qint64 size);
+// Keeps a regular file open to be read on demand whatever its size: for a file that turned out
+// not to fit in memory after all (threads and what else the program took since it was judged to
+// fit). UTF-16 files and files that are not regular are refused as readWholeFile refuses them.
+ReadResult readOnDemand(const QString& path);
 
 // Reads a whole regular file. Folders, devices and pipes are refused without blocking.
 ReadResult readWholeFile(const QString& path, const ReadProgress& progress = {});

@@ -5,11 +5,13 @@
 
 namespace quillet {
 
-BackgroundIndex::BackgroundIndex(Read read, std::function<void()> whenDone)
+BackgroundIndex::BackgroundIndex(Read read, std::function<void()> whenDone, Read insteadOnDemand)
     : m_shared(std::make_shared<Shared>())
 {
     m_shared->whenDone = std::move(whenDone);
-    m_thread = std::thread([shared = m_shared, read = std::move(read)] { run(*shared, read); });
+    m_thread
+        = std::thread([shared = m_shared, read = std::move(read),
+                          instead = std::move(insteadOnDemand)] { run(*shared, read, instead); });
 }
 
 BackgroundIndex::~BackgroundIndex()
@@ -23,26 +25,42 @@ BackgroundIndex::~BackgroundIndex()
         m_thread.detach();
 }
 
-void BackgroundIndex::run(Shared& shared, const Read& read)
+void BackgroundIndex::run(Shared& shared, const Read& read, const Read& insteadOnDemand)
 {
-    try {
-        ReadResult file = read([&shared](qint64 done, qint64 total) {
-            shared.read = done;
-            shared.size = std::max<qint64>(total, 1);
-            return !shared.stop.load();
-        });
+    const ReadProgress progress = [&shared](qint64 done, qint64 total) {
+        shared.read = done;
+        shared.size = std::max<qint64>(total, 1);
+        return !shared.stop.load();
+    };
+    const auto readAndIndex = [&](const Read& how) {
+        ReadResult file = how(progress);
         if (file.ok && !shared.stop) {
             shared.indexing = true;
             const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
             shared.result.text = std::make_shared<const ByteText>(file.source
                     ? ByteText::index(std::move(file.source), threads)
                     : ByteText::index(std::move(file.bytes), threads));
+            shared.result.error.clear();
         } else {
             shared.result.error = file.error;
         }
+    };
+    const QString noRoom = QStringLiteral("There is not enough memory to read the whole file.");
+    try {
+        readAndIndex(read);
     } catch (const std::bad_alloc&) {
+        // The bytes read are gone with the unwinding; a file read on demand needs only its index.
         shared.result.text.reset();
-        shared.result.error = QStringLiteral("There is not enough memory to read the whole file.");
+        shared.result.error = noRoom;
+        if (insteadOnDemand && !shared.stop) {
+            try {
+                shared.indexing = false;
+                readAndIndex(insteadOnDemand);
+            } catch (const std::bad_alloc&) {
+                shared.result.text.reset();
+                shared.result.error = noRoom;
+            }
+        }
     }
     const std::lock_guard lock(shared.doneMutex);
     if (shared.whenDone && !shared.stop)

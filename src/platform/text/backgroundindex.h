@@ -29,8 +29,9 @@ public:
     using Read = std::function<ReadResult(const ReadProgress& progress)>;
 
     // Starts at once; `whenDone` is called on the reading thread when the result is ready, and
-    // never after this is destroyed.
-    BackgroundIndex(Read read, std::function<void()> whenDone);
+    // never after this is destroyed. Where the bytes `read` gives cannot be held and indexed for
+    // lack of memory, `insteadOnDemand` (when given) opens the file to be read on demand.
+    BackgroundIndex(Read read, std::function<void()> whenDone, Read insteadOnDemand = {});
     // Stops the reading and lets the thread go without waiting for it: indexing a file of many
     // gigabytes cannot be cut short, and a window that opens another file or a new document must
     // not freeze until it ends. What it made is dropped when it ends.
@@ -55,7 +56,7 @@ private:
         std::function<void()> whenDone;
         Result result;
     };
-    static void run(Shared& shared, const Read& read);
+    static void run(Shared& shared, const Read& read, const Read& insteadOnDemand);
 
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
