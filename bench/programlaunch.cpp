@@ -147,7 +147,8 @@ LaunchFigures launchUntilIdle(
 
 } // namespace
 
-LaunchFigures bestLaunchUntilIdle(const QStringList& arguments, int runs)
+LaunchFigures bestLaunchUntilIdle(
+    const QStringList& arguments, int runs, const QStringList& settings)
 {
     // A copy of the program with default settings beside it and a home of its own, so that the
     // runs neither read nor change the build's settings or the user's recovery copies.
@@ -165,6 +166,8 @@ LaunchFigures bestLaunchUntilIdle(const QStringList& arguments, int runs)
     environment.insert(QStringLiteral("HOME"), folder.path() + QStringLiteral("/home"));
     environment.remove(QStringLiteral("XDG_STATE_HOME"));
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    for (const QString& setting : settings)
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     const VirtualDisplay display;
     LaunchFigures best;
     if (!display.display().isEmpty()) {

@@ -15,7 +15,9 @@ struct LaunchFigures
     double peakMegabytes = 0; // its high-water mark of resident memory
 };
 
-// Each figure the best of `runs` launches. `arguments` go on the command line.
-LaunchFigures bestLaunchUntilIdle(const QStringList& arguments, int runs);
+// Each figure the best of `runs` launches. `arguments` go on the command line, `environment`
+// (NAME=value) into the program's environment.
+LaunchFigures bestLaunchUntilIdle(
+    const QStringList& arguments, int runs, const QStringList& environment = {});
 
 } // namespace bench

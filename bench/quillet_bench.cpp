@@ -91,6 +91,15 @@ void reportLaunch(const QString& size, const QString& path, double wc, double fi
         { { "wc -l", wc }, { "no file", empty.cpu } });
     report(size + "launch to idle: peak memory", launched.peakMegabytes, "MB",
         { { "the file", fileMegabytes } });
+    // The same file held in memory, as files of up to 256 MiB are: what reading on demand saves.
+    const LaunchFigures held = bestLaunchUntilIdle(
+        { path }, 3, { QStringLiteral("QUILLET_READ_ON_DEMAND_OVER=1000000000000") });
+    report(size + "launch to idle, held in memory", held.untilIdle, "ms",
+        { { "wc -l", wc }, { "on demand", launched.untilIdle } });
+    report(
+        size + "held in memory: processor time", held.cpu, "ms", { { "on demand", launched.cpu } });
+    report(size + "held in memory: peak memory", held.peakMegabytes, "MB",
+        { { "the file", fileMegabytes } });
 }
 
 // The 1 GB file and the text held as its bytes, against `wc -l` and `cp` of the same file in the
