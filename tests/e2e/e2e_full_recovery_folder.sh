@@ -6,16 +6,18 @@
 # Arguments: the built program, the folder of default settings files.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
-e2e_setup "$1" "$2"
-copies="$HOME/.local/state/orv-quillet"
-mkdir -p "$copies"
-chmod 700 "$copies"
 if [ "$(id -u)" -ne 0 ]; then
     e2e_log "skipped: mounting a small file system on the recovery folder needs root"
     exit 77
 fi
+e2e_setup "$1" "$2"
+copies="$HOME/.local/state/orv-quillet"
+mkdir -p "$copies"
+chmod 700 "$copies"
 if ! mount -t tmpfs -o size=256k,mode=0700 quillet-full "$copies" 2>"$E2E_WORK/mount.log"; then
-    e2e_log "skipped: no file system could be mounted on the recovery folder here: $(cat "$E2E_WORK/mount.log")"
+    e2e_log "skipped: no file system could be mounted on the recovery folder here (a container without the right to mount?): $(cat "$E2E_WORK/mount.log")"
+    # A skip leaves no work folder behind, as a pass does.
+    trap '(exit 0); e2e_cleanup' EXIT
     exit 77
 fi
 # Unmounted before the work folder goes, whatever way the flow ends.
