@@ -702,11 +702,14 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
         // The parts of the piece over blocks the file still holds, from where a block starts,
         // each where its block is now.
         Placed placed;
+        // Where the block before ends in the file now; -1 when it is not there.
+        qint64 foundEnd = -1;
         for (std::size_t block = blockHolding(blocks, piece.firstByte);
              block < blocks.size() && blockStart(blocks, block) < endOfBytes; ++block) {
             const qint64 blockFrom = blockStart(blocks, block);
             if (starts[block] < 0) {
                 placed.whole = false;
+                foundEnd = -1;
                 const Replacement& instead = replacements[block];
                 // Once for the run, at its first block under the piece.
                 const bool firstUnderPiece = blockFrom == instead.startThen
@@ -725,6 +728,15 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
                 continue;
             }
             const qint64 moved = starts[block] - blockFrom;
+            // Two blocks under the piece that moved apart: another program put text in between,
+            // or took some out, inside the piece. What is there now comes with it, and the text is
+            // not the one kept.
+            if (foundEnd >= 0 && foundEnd != starts[block]) {
+                placed.whole = false;
+                if (foundEnd < starts[block])
+                    placed.ranges.emplace_back(at(foundEnd, 0), at(starts[block], 0));
+            }
+            foundEnd = blocks[block].end + moved;
             const qint64 start
                 = std::max(at(piece.firstByte + moved, piece.firstSkip), at(blockFrom + moved, 0));
             const qint64 end = std::min(

@@ -584,8 +584,11 @@ void RecoveryJournalTest::changesOverAChangedFile()
 void RecoveryJournalTest::typingStaysInItsPlaceAfterTextWasPutInBeforeIt_data()
 {
     QTest::addColumn<int>("inserted"); // bytes put in a third into the file; taken out when < 0
-    QTest::newRow("10 bytes put in") << 10;
-    QTest::newRow("10 bytes taken out") << -10;
+    // Put in where a block of the journal ends: the blocks on both sides are found, apart.
+    QTest::addColumn<bool>("atABlocksEnd");
+    QTest::newRow("10 bytes put in") << 10 << false;
+    QTest::newRow("10 bytes taken out") << -10 << false;
+    QTest::newRow("10 bytes put in where a block ends") << 10 << true;
 }
 
 // A program killed after its last pause; then another program puts text into the file a third in
@@ -596,10 +599,11 @@ void RecoveryJournalTest::typingStaysInItsPlaceAfterTextWasPutInBeforeIt_data()
 void RecoveryJournalTest::typingStaysInItsPlaceAfterTextWasPutInBeforeIt()
 {
     QFETCH(int, inserted);
+    QFETCH(bool, atABlocksEnd);
     const QString document = m_dir->filePath(QStringLiteral("moved.txt"));
     const QByteArray bytes = asciiLines(8 * MiB);
     put(document, bytes);
-    const qsizetype third = bytes.indexOf('\n', bytes.size() / 3) + 1;
+    qsizetype third = bytes.indexOf('\n', bytes.size() / 3) + 1;
     const qsizetype twoThirds = bytes.indexOf('\n', 2 * bytes.size() / 3) + 1;
     EndedProgram ended;
     CHECKED(endAfterEditing(
@@ -611,6 +615,15 @@ void RecoveryJournalTest::typingStaysInItsPlaceAfterTextWasPutInBeforeIt()
         },
         ended));
     QVERIFY(isJournal(ended.copy));
+    if (atABlocksEnd) {
+        const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(ended.copy));
+        QVERIFY(record && record->journal);
+        const std::vector<SourceBlock>& blocks = record->journal->blocks;
+        const auto block = std::find_if(blocks.begin(), blocks.end(),
+            [&](const SourceBlock& candidate) { return candidate.end >= third; });
+        QVERIFY(block != blocks.end() && block->end + 1000 < twoThirds);
+        third = qsizetype(block->end) - 5;
+    }
 
     QByteArray theirs = bytes;
     if (inserted > 0)
