@@ -123,6 +123,13 @@ RecoveryCopy::~RecoveryCopy()
     m_pause.stop();
     m_longest.stop();
     removeCopy();
+    // The signals' thread writes the last snapshot from this object's members when it finds the
+    // program stuck. As a child it would be deleted only by ~QObject, after those members are
+    // gone, and a signal taken in the last two seconds would have it lock a destroyed mutex and
+    // read a destroyed path. Deleted here, its thread is joined (or has ended the program) while
+    // they all live; the snapshot is already dropped, so a signal now writes nothing stale.
+    delete m_endSignals;
+    m_endSignals = nullptr;
 }
 
 // Keeps no copy from now on, and tells the user once, when the window is free to show it.

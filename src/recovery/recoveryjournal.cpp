@@ -7,6 +7,8 @@
 #include "platform/text/chunkhash.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -14,16 +16,217 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace quillet {
 
 namespace {
 
-constexpr qint64 BlockBytes = 1024 * 1024;
-// A journal of a file of any size names no more blocks than this, give or take one.
+// How much of a file is read at a time where it is read through.
+constexpr qint64 SliceBytes = 1024 * 1024;
+// Blocks of about a megabyte: the rule of 20 bits.
+constexpr int LeastCutBits = 20;
+// A journal of a file of any size names about this many blocks at most.
 constexpr qint64 MostBlocks = 1024;
 // How much of the original's text is decoded at a time where it is kept as characters.
 constexpr qint64 BlockUnits = 64 * 1024;
+
+// The size of the cut rule for a file of `size` bytes: blocks of about a megabyte, larger for a
+// file of more than a gigabyte.
+int cutBitsFor(qint64 size)
+{
+    int bits = LeastCutBits;
+    while (bits < MaxCutBits && (size >> bits) > MostBlocks)
+        ++bits;
+    return bits;
+}
+
+// The bytes the rolling hash is over.
+constexpr int HashWindow = 48;
+
+// One fixed random number for each byte value, for the rolling hash. They belong to the copy's
+// format: a journal's blocks are found again only by the numbers they were cut by.
+constexpr std::array<quint64, 256> gearNumbers()
+{
+    std::array<quint64, 256> numbers {};
+    quint64 state = 0x6f72762071756c6cULL;
+    for (quint64& number : numbers) {
+        state += 0x9e3779b97f4a7c15ULL;
+        quint64 mixed = state;
+        mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebULL;
+        number = mixed ^ (mixed >> 31);
+    }
+    return numbers;
+}
+constexpr std::array<quint64, 256> GearNumbers = gearNumbers();
+
+// Cuts bytes into blocks where their content says, so that text another program puts in or takes
+// out changes only the blocks around it: the bytes after it are cut where they were cut before,
+// and their blocks are found again, moved. A rolling hash of the last 48 bytes (each byte's number
+// turned by its distance, so every bit of the hash depends on every byte of the window) marks a
+// place where its low `bits` bits are zero, once a block has its least size (a quarter of 2^bits),
+// and the block ends after the next LF (where a line starts, in every encoding a text is held in as
+// its bytes); a block that reaches its greatest size (twice 2^bits) without one ends where a
+// character starts. The rule looks at the bytes alone, so a file read another way is cut alike.
+class BlockCutter
+{
+public:
+    explicit BlockCutter(int bits)
+        : m_mask((quint64(1) << bits) - 1)
+        , m_least(qint64(1) << (bits - 2))
+        , m_most(qint64(1) << (bits + 1))
+    { }
+
+    // Takes the next bytes; `cut(end)` for each block that ends among them, `end` counting every
+    // byte taken so far.
+    template <typename Cut> void take(QByteArrayView bytes, Cut cut)
+    {
+        for (const char character : bytes) {
+            const auto byte = static_cast<unsigned char>(character);
+            if (m_length >= m_most && startsCharacter(byte)) {
+                cut(m_taken);
+                startBlock();
+            }
+            m_hash = std::rotl(m_hash, 1) ^ GearNumbers[byte];
+            unsigned char& oldest = m_window[std::size_t(m_taken % HashWindow)];
+            if (m_taken >= HashWindow)
+                m_hash ^= std::rotl(GearNumbers[oldest], HashWindow);
+            oldest = byte;
+            ++m_length;
+            ++m_taken;
+            m_marked = m_marked || (m_length >= m_least && (m_hash & m_mask) == 0);
+            m_previous = byte;
+            if (m_marked && byte == '\n') {
+                cut(m_taken);
+                startBlock();
+            }
+        }
+    }
+
+private:
+    // Whether a character starts at `byte`: not between a CR and its LF, nor inside a UTF-8
+    // sequence. Four bytes after the greatest size that all continue a sequence are bytes read
+    // one by one (or Windows-1252, where every byte is a character).
+    bool startsCharacter(unsigned char byte) const
+    {
+        if (m_previous == '\r' && byte == '\n')
+            return false;
+        return (byte & 0xc0) != 0x80 || m_length >= m_most + 4;
+    }
+    void startBlock()
+    {
+        m_length = 0;
+        m_marked = false;
+    }
+
+    quint64 m_mask;
+    qint64 m_least;
+    qint64 m_most;
+    quint64 m_hash = 0;
+    qint64 m_length = 0;
+    qint64 m_taken = 0;
+    bool m_marked = false;
+    unsigned char m_previous = 0;
+    std::array<unsigned char, HashWindow> m_window {};
+};
+
+// Cuts bytes handed over a slice at a time into blocks by the rule of `bits`, and hashes each.
+class BlockHasher
+{
+public:
+    explicit BlockHasher(int bits)
+        : m_cutter(bits)
+    { }
+
+    void take(QByteArrayView slice)
+    {
+        qsizetype used = 0;
+        m_cutter.take(slice, [&](qint64 end) {
+            const qsizetype upTo = qsizetype(end - m_sliceStart);
+            m_block.append(slice.sliced(used, upTo - used));
+            used = upTo;
+            m_blocks.push_back({ end, chunkHash(m_block) });
+            m_block.resize(0);
+        });
+        m_block.append(slice.sliced(used));
+        m_sliceStart += slice.size();
+    }
+
+    // The blocks, the last one ending where the bytes end.
+    std::vector<SourceBlock> finish()
+    {
+        if (m_blocks.empty() || m_blocks.back().end < m_sliceStart)
+            m_blocks.push_back({ m_sliceStart, chunkHash(m_block) });
+        return std::move(m_blocks);
+    }
+
+private:
+    BlockCutter m_cutter;
+    qint64 m_sliceStart = 0;
+    QByteArray m_block;
+    std::vector<SourceBlock> m_blocks;
+};
+
+// A file's bytes as they are now, in memory or read with pread, for finding blocks in them.
+class FileBytes
+{
+public:
+    explicit FileBytes(QByteArrayView memory)
+        : m_memory(memory)
+        , m_size(memory.size())
+    { }
+    // Not blocking on a pipe or a device put where the file was.
+    explicit FileBytes(const QString& path)
+        : m_fd(::open(nativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        struct stat info
+        {
+        };
+        if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+            m_size = qint64(info.st_size);
+        } else {
+            m_size = -1;
+        }
+    }
+    ~FileBytes()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    // -1 when the file cannot be read.
+    qint64 size() const { return m_size; }
+
+    // [start, start + length), all of it, or nothing.
+    std::optional<QByteArray> read(qint64 start, qint64 length) const
+    {
+        if (start < 0 || length < 0 || m_size < 0 || start + length > m_size)
+            return std::nullopt;
+        if (m_fd < 0)
+            return m_memory.sliced(start, length).toByteArray();
+        QByteArray buffer(qsizetype(length), Qt::Uninitialized);
+        qint64 filled = 0;
+        while (filled < length) {
+            const ssize_t got = ::pread(
+                m_fd, buffer.data() + filled, size_t(length - filled), off_t(start + filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return std::nullopt;
+            filled += got;
+        }
+        return buffer;
+    }
+
+private:
+    QByteArrayView m_memory;
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
 
 qint64 blockStart(const std::vector<SourceBlock>& blocks, std::size_t block)
 {
@@ -38,21 +241,113 @@ std::size_t blockHolding(const std::vector<SourceBlock>& blocks, qint64 byte)
         - blocks.begin());
 }
 
-// Whether every block holding a byte of [from, to) is still as it was.
-bool stillHolds(const std::vector<SourceBlock>& blocks, const std::vector<bool>& stillTrue,
-    qint64 from, qint64 to)
+// How far the bytes of [from, to) moved, when every block holding one of them is in the file
+// now and all moved alike; for an empty range, the block at `from`.
+std::optional<qint64> movedAlike(const std::vector<SourceBlock>& blocks,
+    const std::vector<qint64>& starts, qint64 from, qint64 to)
 {
-    if (from >= to)
-        return true;
     if (to > blocks.back().end)
-        return false;
-    for (std::size_t block = blockHolding(blocks, from); block < blocks.size(); ++block) {
-        if (!stillTrue[block])
-            return false;
+        return std::nullopt;
+    std::optional<qint64> moved;
+    for (std::size_t block = std::min(blockHolding(blocks, from), blocks.size() - 1);
+         block < blocks.size(); ++block) {
+        if (starts[block] < 0)
+            return std::nullopt;
+        const qint64 by = starts[block] - blockStart(blocks, block);
+        if (moved && *moved != by)
+            return std::nullopt;
+        moved = by;
         if (blocks[block].end >= to)
-            return true;
+            return moved;
     }
-    return false;
+    return std::nullopt;
+}
+
+// Where each block starts in the file now when the blocks that are still there are where they
+// were: their own starts, and -1 for the others; empty when `same` is.
+std::vector<qint64> inPlace(const std::vector<SourceBlock>& blocks, const std::vector<bool>& same)
+{
+    if (same.size() != blocks.size())
+        return {};
+    std::vector<qint64> starts(blocks.size(), -1);
+    for (std::size_t block = 0; block < blocks.size(); ++block)
+        if (same[block])
+            starts[block] = blockStart(blocks, block);
+    return starts;
+}
+
+// Where each of `blocks`, cut by the rule of `bits`, starts in `file` now, which may have had text
+// put in or taken out anywhere: found by its hash among the file's blocks cut by the same rule,
+// in order. A block that ended at the end of the file then, or at the greatest size, is looked for
+// where the block before it moved, or the block after it. -1 where the file no longer holds it;
+// empty when the file cannot be read.
+std::vector<qint64> blocksFoundIn(
+    const FileBytes& file, const std::vector<SourceBlock>& blocks, int bits)
+{
+    if (file.size() < 0)
+        return {};
+    BlockHasher hasher(bits);
+    for (qint64 at = 0; at < file.size(); at += SliceBytes) {
+        const std::optional<QByteArray> slice
+            = file.read(at, std::min(SliceBytes, file.size() - at));
+        if (!slice)
+            return {};
+        hasher.take(*slice);
+    }
+    const std::vector<SourceBlock> now = hasher.finish();
+    std::unordered_map<quint64, std::vector<std::size_t>> byHash;
+    for (std::size_t block = 0; block < now.size(); ++block)
+        byHash[now[block].hash].push_back(block);
+
+    std::vector<qint64> starts(blocks.size(), -1);
+    const auto length
+        = [&blocks](std::size_t block) { return blocks[block].end - blockStart(blocks, block); };
+    qint64 after = 0;
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+        const auto same = byHash.find(blocks[block].hash);
+        if (!blocks[block].hashed || same == byHash.end())
+            continue;
+        for (const std::size_t candidate : same->second) {
+            const qint64 start = blockStart(now, candidate);
+            if (start >= after && now[candidate].end - start == length(block)) {
+                starts[block] = start;
+                after = start + length(block);
+                break;
+            }
+        }
+    }
+
+    // Whether `block` is at `start`, between the blocks found around it.
+    const auto tryAt = [&](std::size_t block, qint64 start) {
+        qint64 lowest = 0;
+        for (std::size_t before = block; before-- > 0;)
+            if (starts[before] >= 0) {
+                lowest = starts[before] + length(before);
+                break;
+            }
+        qint64 highest = file.size();
+        for (std::size_t later = block + 1; later < blocks.size(); ++later)
+            if (starts[later] >= 0) {
+                highest = starts[later];
+                break;
+            }
+        if (start < lowest || start + length(block) > highest)
+            return false;
+        if (blocks[block].hashed) {
+            const std::optional<QByteArray> bytes = file.read(start, length(block));
+            if (!bytes || chunkHash(*bytes) != blocks[block].hash)
+                return false;
+        }
+        starts[block] = start;
+        return true;
+    };
+    for (std::size_t block = 1; block < blocks.size(); ++block)
+        if (starts[block] < 0 && starts[block - 1] >= 0)
+            tryAt(block, starts[block - 1] + length(block - 1));
+    for (std::size_t block = blocks.size() - 1; block-- > 0;)
+        if (starts[block] < 0 && starts[block + 1] >= 0)
+            tryAt(block, starts[block + 1] - length(block));
+    return starts;
 }
 
 std::vector<bool> blocksIn(QByteArrayView bytes, const std::vector<SourceBlock>& blocks)
@@ -162,17 +457,15 @@ RebuiltText rebuildByIdentity(const RecoveryJournal& journal)
 std::optional<std::vector<SourceBlock>> sourceBlocksOf(const ByteText& original)
 {
     const qint64 size = original.byteCount();
-    const qint64 step
-        = std::max(BlockBytes, (size / MostBlocks + BlockBytes - 1) / BlockBytes * BlockBytes);
-    std::vector<SourceBlock> blocks;
+    BlockHasher hasher(cutBitsFor(size));
     qint64 position = 0;
     qint64 byte = 0;
-    do {
+    while (byte < size) {
+        // A slice at a time, ending where a character starts, as the text hands its bytes over.
         qint64 nextPosition = original.length();
         qint64 nextByte = size;
-        if (byte + step < size) {
-            // Cut where a character starts, so that each block is whole characters.
-            nextPosition = original.positionOfByte(byte + step);
+        if (byte + SliceBytes < size) {
+            nextPosition = original.positionOfByte(byte + SliceBytes);
             nextByte = original.byteOf(nextPosition);
             if (nextByte <= byte) {
                 nextPosition = original.length();
@@ -183,11 +476,11 @@ std::optional<std::vector<SourceBlock>> sourceBlocksOf(const ByteText& original)
             = original.fileBytes(position, nextPosition - position);
         if (!bytes || bytes->size() != nextByte - byte)
             return std::nullopt;
-        blocks.push_back({ nextByte, chunkHash(*bytes) });
+        hasher.take(*bytes);
         position = nextPosition;
         byte = nextByte;
-    } while (byte < size);
-    return blocks;
+    }
+    return hasher.finish();
 }
 
 std::vector<bool> blocksStillIn(const QString& path, const std::vector<SourceBlock>& blocks)
@@ -238,7 +531,8 @@ RecoveryJournal journalOf(const std::vector<PieceText::SharedRun>& runs, const Q
     FileIdentity identity, const std::vector<SourceBlock>& blocks,
     const std::vector<bool>& stillTrue, const std::optional<FirstPart>& firstPart)
 {
-    RecoveryJournal journal { source, identity, {}, {}, blocks, {}, {}, -1 };
+    RecoveryJournal journal { source, identity, {}, {}, blocks, {}, {}, -1,
+        blocks.empty() ? 0 : cutBitsFor(blocks.back().end) };
     if (firstPart) {
         journal.sourceEncoding = firstPart->text->encoding();
         journal.sourceBreaks = firstPart->text->breaks();
@@ -305,30 +599,90 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
 {
     if (journal.blocks.empty())
         return rebuildByIdentity(journal);
-    const qint64 then = journal.blocks.back().end;
+    const std::vector<SourceBlock>& blocks = journal.blocks;
+    const qint64 then = blocks.back().end;
+    const bool byContent = journal.cutBits > 0;
     std::shared_ptr<const ByteText> original;
-    std::vector<bool> stillTrue;
+    // Where each block starts in the original's bytes, -1 where the file no longer holds it.
+    std::vector<qint64> starts;
     if (const std::optional<FileIdentity> now = identityOf(journal.source)) {
-        if (now->size >= then && !readsOnDemand(then)) {
+        const bool asFarAsThen = now->size >= then && !readsOnDemand(then);
+        if (asFarAsThen) {
             // The bytes as far as they went then: a file that grew at its end reads as it read.
             ReadResult start = readFileStart(journal.source, then);
             if (start.ok && start.bytes.size() == then && !ByteText::isUtf16(start.bytes)) {
-                stillTrue = blocksIn(start.bytes, journal.blocks);
-                original = std::make_shared<const ByteText>(
-                    ByteText::index(std::move(start.bytes), indexThreads()));
+                const std::vector<bool> same = blocksIn(start.bytes, blocks);
+                // Blocks cut by content that are not all in place are looked for in the whole
+                // file, which may have had text put in or taken out.
+                if (!byContent
+                    || std::all_of(same.begin(), same.end(), [](bool in) { return in; })) {
+                    starts = inPlace(blocks, same);
+                    original = std::make_shared<const ByteText>(
+                        ByteText::index(std::move(start.bytes), indexThreads()));
+                }
             }
-        } else {
-            // As Open reads a file too large for memory: a chunk at a time.
+        }
+        if (!original && (byContent || !asFarAsThen)) {
+            // As Open reads the file: into memory, or a chunk at a time when it is too large.
             ReadResult file = readFileBytes(journal.source);
             if (!file.ok && file.error == notEnoughMemoryMessage())
                 throw std::bad_alloc();
-            if (file.ok && (original = indexedText(std::move(file))))
-                stillTrue = blocksStillIn(journal.source, journal.blocks);
+            if (file.ok && (original = indexedText(std::move(file)))) {
+                if (!byContent)
+                    starts = inPlace(blocks, blocksStillIn(journal.source, blocks));
+                else if (original->readsOnDemand())
+                    starts = blocksFoundIn(FileBytes(journal.source), blocks, journal.cutBits);
+                else
+                    starts = blocksFoundIn(
+                        FileBytes(QByteArrayView(original->bytes())), blocks, journal.cutBits);
+            }
         }
     }
-    if (stillTrue.size() != journal.blocks.size())
+    if (starts.size() != blocks.size())
         original.reset();
-    const std::vector<SourceBlock>& blocks = journal.blocks;
+
+    // For each run of blocks the file no longer holds, between blocks it still holds (or the
+    // file's start or end, not both): what the file now holds in their place, and where the run
+    // was then. A piece of the file over the run takes what is there instead, so that text another
+    // program changed in the middle of the file is not a hole in what is rebuilt. Blocks of fixed
+    // places are never moved, and their runs are left out as before.
+    struct Replacement
+    {
+        qint64 from = -1;
+        qint64 to = -1;
+        qint64 startThen = -1;
+        qint64 endThen = -1;
+
+        // Where a byte of the run lies in what is there instead: as far from the run's start,
+        // or from its end where the run grew, so that the places are in order and a piece that
+        // ends with the run ends with what replaced it.
+        qint64 place(qint64 byte) const
+        {
+            return std::clamp(std::max(from + (byte - startThen), to - (endThen - byte)), from, to);
+        }
+    };
+    std::vector<Replacement> replacements(blocks.size());
+    if (original && byContent) {
+        for (std::size_t first = 0; first < blocks.size();) {
+            if (starts[first] >= 0) {
+                ++first;
+                continue;
+            }
+            std::size_t end = first;
+            while (end < blocks.size() && starts[end] < 0)
+                ++end;
+            const qint64 from = first == 0
+                ? 0
+                : starts[first - 1] + blocks[first - 1].end - blockStart(blocks, first - 1);
+            const qint64 to = end == blocks.size() ? original->byteCount() : starts[end];
+            if ((first > 0 || end < blocks.size()) && from <= to)
+                std::fill(replacements.begin() + std::ptrdiff_t(first),
+                    replacements.begin() + std::ptrdiff_t(end),
+                    Replacement { from, to, blockStart(blocks, first), blocks[end - 1].end });
+            first = end;
+        }
+    }
+
     RebuiltText rebuilt = layPieces(original, journal, [&](const JournalPiece& piece) {
         const qint64 length = original->length();
         const auto at = [&](qint64 byte, qint64 skip) {
@@ -338,20 +692,55 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
         const qint64 endOfBytes = piece.endByte + (piece.endSkip > 0 ? 1 : 0);
         if (piece.endByte < piece.firstByte || endOfBytes > then)
             return Placed { {}, false };
-        if (stillHolds(blocks, stillTrue, piece.firstByte, endOfBytes)) {
-            const qint64 start = at(piece.firstByte, piece.firstSkip);
-            return Placed { { { start, std::max(start, at(piece.endByte, piece.endSkip)) } },
-                true };
+        if (const std::optional<qint64> moved
+            = movedAlike(blocks, starts, piece.firstByte, endOfBytes)) {
+            const qint64 start = at(piece.firstByte + *moved, piece.firstSkip);
+            return Placed {
+                { { start, std::max(start, at(piece.endByte + *moved, piece.endSkip)) } }, true
+            };
         }
-        // The parts of the piece over blocks the file still holds, from where a block starts.
-        Placed placed { {}, false };
+        // The parts of the piece over blocks the file still holds, from where a block starts,
+        // each where its block is now.
+        Placed placed;
+        // Where the block before ends in the file now; -1 when it is not there.
+        qint64 foundEnd = -1;
         for (std::size_t block = blockHolding(blocks, piece.firstByte);
              block < blocks.size() && blockStart(blocks, block) < endOfBytes; ++block) {
-            if (!stillTrue[block])
+            const qint64 blockFrom = blockStart(blocks, block);
+            if (starts[block] < 0) {
+                placed.whole = false;
+                foundEnd = -1;
+                const Replacement& instead = replacements[block];
+                // Once for the run, at its first block under the piece.
+                const bool firstUnderPiece = blockFrom == instead.startThen
+                    || block == blockHolding(blocks, piece.firstByte);
+                if (instead.from < 0 || !firstUnderPiece)
+                    continue;
+                const qint64 start = piece.firstByte < instead.startThen ? at(instead.from, 0)
+                    : piece.firstByte == instead.startThen
+                    ? at(instead.from, piece.firstSkip)
+                    : at(instead.place(piece.firstByte), piece.firstSkip);
+                const qint64 end = piece.endByte >= instead.endThen
+                    ? at(instead.to, 0)
+                    : at(instead.place(piece.endByte), piece.endSkip);
+                if (start < end)
+                    placed.ranges.emplace_back(start, end);
                 continue;
+            }
+            const qint64 moved = starts[block] - blockFrom;
+            // Two blocks under the piece that moved apart: another program put text in between,
+            // or took some out, inside the piece. What is there now comes with it, and the text is
+            // not the one kept.
+            if (foundEnd >= 0 && foundEnd != starts[block]) {
+                placed.whole = false;
+                if (foundEnd < starts[block])
+                    placed.ranges.emplace_back(at(foundEnd, 0), at(starts[block], 0));
+            }
+            foundEnd = blocks[block].end + moved;
             const qint64 start
-                = std::max(at(piece.firstByte, piece.firstSkip), at(blockStart(blocks, block), 0));
-            const qint64 end = std::min(at(piece.endByte, piece.endSkip), at(blocks[block].end, 0));
+                = std::max(at(piece.firstByte + moved, piece.firstSkip), at(blockFrom + moved, 0));
+            const qint64 end = std::min(
+                at(piece.endByte + moved, piece.endSkip), at(blocks[block].end + moved, 0));
             if (start < end)
                 placed.ranges.emplace_back(start, end);
         }
@@ -361,11 +750,13 @@ RebuiltText rebuildText(const RecoveryJournal& journal)
         // The rest of the file follows, as the end of the read would have put it: read the same
         // way as the first part or not, each byte stays where it was, and a final break is not
         // part of the text.
-        if (original && stillHolds(blocks, stillTrue, journal.restFrom, then)) {
-            const qint64 from = original->positionOfByte(journal.restFrom);
-            qint64 to = original->positionOfByte(then);
+        const std::optional<qint64> moved
+            = original ? movedAlike(blocks, starts, journal.restFrom, then) : std::nullopt;
+        if (moved) {
+            const qint64 from = original->positionOfByte(journal.restFrom + *moved);
+            qint64 to = original->positionOfByte(then + *moved);
             const qint64 lastLine = original->lineCount() - 1;
-            if (then == original->byteCount() && lastLine > 0
+            if (then + *moved == original->byteCount() && lastLine > 0
                 && original->lineStart(lastLine) == original->length())
                 to -= 2;
             if (to > from)

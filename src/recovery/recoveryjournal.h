@@ -13,9 +13,10 @@ namespace quillet {
 class ByteText;
 
 // The file's bytes as a text read them, cut into blocks of about a megabyte (more for a file of
-// more than a gigabyte, so that a journal names at most a thousand or so) where characters start,
-// and the hash of each: what a journal's pieces are checked against. Nothing when part of the
-// bytes can no longer be read as they were indexed. Reads every byte once.
+// more than a gigabyte, so that a journal names about a thousand at most) where characters start
+// and the content says, and the hash of each: what a journal's pieces are checked against, and
+// found by again after another program put text in or took it out before them. Nothing when part
+// of the bytes can no longer be read as they were indexed. Reads every byte once.
 std::optional<std::vector<SourceBlock>> sourceBlocksOf(const ByteText& original);
 
 // For each block, whether the file `path` holds it now as it was: read a block at a time, so in
@@ -51,7 +52,10 @@ struct RebuiltText
 
 // Reads the file as Open does: into memory when it fits there comfortably, otherwise a chunk at a
 // time, so a file too large for memory is rebuilt within the memory Open needs. A file that grew
-// at its end is read as far as it went then. Throws std::bad_alloc when memory has no room for it.
+// at its end is read as far as it went then. Where another program put text in or took it out,
+// the blocks after it are found again by their content and the pieces over them laid where they
+// moved; a changed stretch that a piece of the file covered whole is taken as the file now holds
+// it, and the text is not exact. Throws std::bad_alloc when memory has no room for it.
 RebuiltText rebuildText(const RecoveryJournal& journal);
 
 } // namespace quillet

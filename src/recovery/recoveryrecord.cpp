@@ -18,7 +18,10 @@ const QByteArray Magic = MagicStart + "2\n";
 // A journal holds no text of its own: a program that knows only whole copies passes it by instead
 // of offering its piece list as the text.
 const QByteArray JournalMagicStart = QByteArrayLiteral("Orv Quillet recovery journal ");
-const QByteArray JournalMagic = JournalMagicStart + "2\n";
+// Version 2 cut the file's bytes into blocks at fixed places; version 3 cuts them where their
+// content says, and names the rule's size on a line "cut <bits>".
+const QByteArray JournalMagic = JournalMagicStart + "3\n";
+const QByteArray FixedBlocksJournalMagic = JournalMagicStart + "2\n";
 const QByteArray Utf8Text = QByteArrayLiteral("utf-8");
 const QByteArray Utf16Text = QByteArrayLiteral("utf-16le");
 // The header's last line, so a copy cut short is never mistaken for a whole one.
@@ -368,10 +371,15 @@ QByteArray withText(
 QByteArray journalBytes(const RecoveryRecord& record)
 {
     const RecoveryJournal& journal = *record.journal;
-    QByteArray head = JournalMagic + documentLines(record) + "source " + nameLine(journal.source)
-        + "\nsource-identity " + identityLine(journal.sourceIdentity) + "\nsource-reading "
-        + encodingName(journal.sourceEncoding) + ' ' + breaksName(journal.sourceBreaks)
-        + "\nblocks " + QByteArray::number(qsizetype(journal.blocks.size())) + '\n';
+    // A journal of fixed blocks (a test of the earlier version's copies) is written as that
+    // version wrote it.
+    QByteArray head = (journal.cutBits > 0 ? JournalMagic : FixedBlocksJournalMagic)
+        + documentLines(record) + "source " + nameLine(journal.source) + "\nsource-identity "
+        + identityLine(journal.sourceIdentity) + "\nsource-reading "
+        + encodingName(journal.sourceEncoding) + ' ' + breaksName(journal.sourceBreaks) + '\n';
+    if (journal.cutBits > 0)
+        head += "cut " + QByteArray::number(journal.cutBits) + '\n';
+    head += "blocks " + QByteArray::number(qsizetype(journal.blocks.size())) + '\n';
     for (const SourceBlock& block : journal.blocks)
         head += "b " + QByteArray::number(block.end) + ' '
             + (block.hashed ? QByteArray::number(block.hash, 16) : QByteArray("-")) + '\n';
@@ -506,6 +514,8 @@ std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
     }
     // A journal of the first version says nothing of the bytes under its pieces.
     const bool withBytes = isJournal && !bytes.startsWith(JournalMagicStart + "1\n");
+    // Blocks cut by content, whose journal names the rule.
+    const bool cutByContent = withBytes && !bytes.startsWith(FixedBlocksJournalMagic);
     if (isJournal)
         record.journal.emplace();
     const qsizetype textStart = headerEnd + 1 + End.size();
@@ -569,6 +579,14 @@ std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
             blocks = value.toLongLong(&counted);
             if (!counted)
                 blocks = -1;
+        } else if (cutByContent && key == "cut") {
+            bool read = false;
+            record.journal->cutBits = value.toInt(&read);
+            if (!read || record.journal->cutBits < MinCutBits
+                || record.journal->cutBits > MaxCutBits) {
+                record.journal->cutBits = 0;
+                understood = false;
+            }
         } else if (withBytes && key == "rest") {
             bool read = false;
             record.journal->restFrom = value.toLongLong(&read);
@@ -596,7 +614,8 @@ std::optional<RecoveryRecord> fromRecoveryBytes(const QByteArray& bytes)
         }
     }
     if (isJournal
-        && (!hasSource || pieces != qsizetype(record.journal->pieces.size())
+        && (!hasSource || (cutByContent && record.journal->cutBits == 0)
+            || pieces != qsizetype(record.journal->pieces.size())
             || blocks != qsizetype(record.journal->blocks.size())))
         understood = false;
     if (!understood)

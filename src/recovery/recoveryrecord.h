@@ -51,6 +51,10 @@ struct SourceBlock
 // and the pieces laid over it wherever the bytes under them are still the bytes they were made
 // over. The file's name, time or place may change (a touch, a restore, a checkout of the same
 // bytes, a log that grew at its end): what counts is its content.
+// The sizes of the rule that cuts a journal's blocks by content that a copy may name.
+inline constexpr int MinCutBits = 12;
+inline constexpr int MaxCutBits = 40;
+
 struct RecoveryJournal
 {
     QString source; // the file the text was read from
@@ -65,6 +69,11 @@ struct RecoveryJournal
     // The text was the first part of a large file, read on while it was kept: the rest of the
     // file, from this byte to the end of the last block, follows the pieces. -1 when it was not.
     qint64 restFrom = -1;
+    // How the blocks were cut: where the bytes say, by the rule of that many bits (a block of
+    // about 2^bits bytes, recoveryjournal.cpp), so that the blocks after text put in or taken out
+    // by another program are found again further on; 0 for the blocks of an earlier version, of
+    // about a megabyte each at fixed places, found only where they were.
+    int cutBits = 0;
 
     bool operator==(const RecoveryJournal&) const = default;
 };

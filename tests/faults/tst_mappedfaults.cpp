@@ -20,6 +20,32 @@ namespace {
 
 const QString Changed = QStringLiteral("was changed or shortened by another program");
 
+// A file of 1.5 MB with a second name (a hard link), opened by its first name in a program that
+// reads it on demand, the caret at its start: a save in place writes into the very file the text
+// reads.
+struct LinkedFile
+{
+    ProgramFixture fixture;
+    QByteArray bytes;
+    QString other; // the file's second name
+
+    void open()
+    {
+        QVERIFY(fixture.start());
+        for (int line = 0; bytes.size() < 1500000; ++line)
+            bytes += "Line " + QByteArray::number(line) + " of a file with two names\n";
+        const QString path = fixture.writeFile(QStringLiteral("linked.txt"), bytes);
+        other = QDir(fixture.folder()).filePath(QStringLiteral("other-name.txt"));
+        QCOMPARE(
+            ::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+        fixture.services.fileAnswers.enqueue(path);
+        trigger(fixture.window().menus().Open1);
+        QVERIFY(fixture.window().Text1().content().original()->readsOnDemand());
+        fixture.window().Text1().setFocus();
+        QTest::keyClick(&fixture.window().Text1(), Qt::Key_Home, Qt::ControlModifier);
+    }
+};
+
 } // namespace
 
 class MappedFaultsTest : public QObject
@@ -118,21 +144,15 @@ void MappedFaultsTest::fileChangedUnderTheEditor()
 // afterwards is what it saved.
 void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
 {
-    ProgramFixture fixture;
-    QVERIFY(fixture.start());
+    LinkedFile linked;
+    linked.open();
+    if (QTest::currentTestFailed())
+        return;
+    ProgramFixture& fixture = linked.fixture;
+    const QByteArray& bytes = linked.bytes;
+    const QString& other = linked.other;
     Quillet& window = fixture.window();
-    QByteArray bytes;
-    for (int line = 0; bytes.size() < 1500000; ++line)
-        bytes += "Line " + QByteArray::number(line) + " of a file with two names\n";
-    const QString path = fixture.writeFile(QStringLiteral("linked.txt"), bytes);
-    const QString other = QDir(fixture.folder()).filePath(QStringLiteral("other-name.txt"));
-    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
-    fixture.services.fileAnswers.enqueue(path);
-    trigger(window.menus().Open1);
-    QVERIFY(window.Text1().content().original()->readsOnDemand());
     TextBox& text = window.Text1();
-    text.setFocus();
-    QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&text, Qt::Key_A);
     QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(fixture.readFile(other), "a" + bytes);
@@ -158,21 +178,15 @@ void MappedFaultsTest::fileSavedInPlaceIsReadAsSaved()
 // next save writes the whole text.
 void MappedFaultsTest::ownSaveThatReadsBackAnotherWayIsNotAnotherProgramsChange()
 {
-    ProgramFixture fixture;
-    QVERIFY(fixture.start());
+    LinkedFile linked;
+    linked.open();
+    if (QTest::currentTestFailed())
+        return;
+    ProgramFixture& fixture = linked.fixture;
+    const QByteArray& bytes = linked.bytes;
+    const QString& other = linked.other;
     Quillet& window = fixture.window();
-    QByteArray bytes;
-    for (int line = 0; bytes.size() < 1500000; ++line)
-        bytes += "Line " + QByteArray::number(line) + " of a file with two names\n";
-    const QString path = fixture.writeFile(QStringLiteral("linked.txt"), bytes);
-    const QString other = QDir(fixture.folder()).filePath(QStringLiteral("other-name.txt"));
-    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
-    fixture.services.fileAnswers.enqueue(path);
-    trigger(window.menus().Open1);
-    QVERIFY(window.Text1().content().original()->readsOnDemand());
     TextBox& text = window.Text1();
-    text.setFocus();
-    QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
     fixture.services.clipboard = QStringLiteral("\r");
     QTest::keyClick(&text, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&text, Qt::Key_S, Qt::ControlModifier);

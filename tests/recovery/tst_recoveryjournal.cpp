@@ -10,6 +10,7 @@
 #include "platform/files/filereader.h"
 #include "platform/files/safefilewriter.h"
 #include "platform/text/bytetext.h"
+#include "platform/text/chunkhash.h"
 #include "platform/textview/textbox.h"
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryjournal.h"
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 #include <utime.h>
@@ -106,6 +108,13 @@ QByteArray asciiLines(qsizetype size)
     return bytes;
 }
 
+// The bytes with one near their end changed, as another program might.
+QByteArray changedNearItsEnd(QByteArray bytes)
+{
+    bytes[bytes.size() - 10] = '#';
+    return bytes;
+}
+
 // The document's characters of a file's bytes of ASCII and LF breaks.
 QString crLfText(const QByteArray& ascii)
 {
@@ -113,6 +122,21 @@ QString crLfText(const QByteArray& ascii)
 }
 
 constexpr qsizetype MiB = 1024 * 1024;
+
+// A helper's QVERIFY returns from the helper only: the test returns after it too.
+#define CHECKED(call)                                                                              \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
+// What a program that ended with unsaved changes left behind.
+struct EndedProgram
+{
+    QString copy; // its copy, kept as an ended program's
+    QString text; // the text it showed
+};
 
 } // namespace
 
@@ -130,6 +154,9 @@ private slots:
     void keysTypedWhileALargeFileIsReadAreRecovered();
     void changesOverAChangedFile_data();
     void changesOverAChangedFile();
+    void typingStaysInItsPlaceAfterTextWasPutInBeforeIt_data();
+    void typingStaysInItsPlaceAfterTextWasPutInBeforeIt();
+    void journalOfTheEarlierBlocksIsRecovered();
     void damagedJournalIsANewDocument();
     void twoProgramsOnOneFileKeepTheirChanges();
     void largeFileIsRebuiltReadingOnDemand();
@@ -139,6 +166,15 @@ private slots:
 private:
     // Opens `document` in `fixture` as a user does, through Open.
     static void open(ProgramFixture& fixture, const QString& document);
+    // Opens `document` in a program, waits until the whole file is read, lets `edit` press its
+    // keys, writes the copy and keeps it as the copy of ended program number `program`: what a
+    // program killed after its last pause leaves. A question about an earlier program's copy is
+    // closed without an answer, which keeps that copy.
+    void endAfterEditing(const QString& document, const std::function<void(Quillet&)>& edit,
+        EndedProgram& ended, int program = 0);
+    // Starts a program over the copies left in the state folder; its one question is answered
+    // with `answer`.
+    void startRecovering(ProgramFixture& fixture, MessageResult answer);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_state;
@@ -168,6 +204,31 @@ void RecoveryJournalTest::open(ProgramFixture& fixture, const QString& document)
     // Open leaves the caret at the end; the tests type from the start, where the changes reach
     // the most pieces.
     QTest::keyClick(&fixture.window().Text1(), Qt::Key_Home, Qt::ControlModifier);
+}
+
+void RecoveryJournalTest::endAfterEditing(const QString& document,
+    const std::function<void(Quillet&)>& edit, EndedProgram& ended, int program)
+{
+    ProgramFixture fixture;
+    fixture.services.state = m_state;
+    fixture.services.messageAnswers.enqueue(MessageResult::Cancel);
+    QVERIFY(fixture.start());
+    open(fixture, document);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.window().isOpening(), 30000);
+    edit(fixture.window());
+    ended.text = fixture.window().Text1().text();
+    RecoveryCopy& recovery = fixture.program().recovery();
+    QVERIFY(recovery.writeNow());
+    ended.copy = keepAsEndedProgramsCopy(recovery.path(), program);
+    QVERIFY(!ended.copy.isEmpty());
+}
+
+void RecoveryJournalTest::startRecovering(ProgramFixture& fixture, MessageResult answer)
+{
+    fixture.services.state = m_state;
+    fixture.services.messageAnswers.enqueue(answer);
+    QVERIFY(fixture.start());
+    QTRY_COMPARE(fixture.services.messages.size(), 1);
 }
 
 void RecoveryJournalTest::changesToAFileAreRecoveredExactly_data()
@@ -208,59 +269,49 @@ void RecoveryJournalTest::changesToAFileAreRecoveredExactly()
     const QString document = m_dir->filePath(fileNameFromNative(name));
     putByName(document, bytes);
 
-    QString edited;
     TextEncoding encoding {};
     LineBreaks breaks {};
-    {
-        ProgramFixture fixture;
-        fixture.services.state = m_state;
-        QVERIFY(fixture.start());
-        open(fixture, document);
-        Quillet& window = fixture.window();
-        TextBox& box = window.Text1();
-        press(box, Qt::Key_Right, 3);
-        QTest::keyClicks(&box, QStringLiteral("ab"));
-        press(box, Qt::Key_Delete, 4);
-        press(box, Qt::Key_Down);
-        press(box, Qt::Key_Right, 1, Qt::ShiftModifier);
-        press(box, Qt::Key_Down, 1, Qt::ShiftModifier);
-        QTest::keyClicks(&box, QStringLiteral("x"));
-        // Characters no key types come from the input method.
-        QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("\u20ac\U0001F600"));
-        QApplication::sendEvent(&box, &commit);
-        press(box, Qt::Key_Return);
-        trigger(window.menus().Undo);
-        if (savedMidway)
-            trigger(window.menus().Save);
-        press(box, Qt::Key_End, 1, Qt::ControlModifier);
-        press(box, Qt::Key_Backspace, 3);
-        QTest::keyClicks(&box, QStringLiteral("end"));
-        press(box, Qt::Key_PageUp);
-        press(box, Qt::Key_Backspace);
-        edited = box.text();
-        encoding = window.state().Encoding;
-        breaks = window.state().Breaks;
-
-        RecoveryCopy& recovery = fixture.program().recovery();
-        QVERIFY(recovery.writeNow());
-        // Undo in an empty file goes back to an empty text of no file's bytes: the whole text.
-        if (!bytes.isEmpty() && !savedMidway)
-            QVERIFY2(isJournal(recovery.path()), contents(recovery.path()).left(200));
-        QVERIFY(!keepAsEndedProgramsCopy(recovery.path()).isEmpty());
-    }
+    EndedProgram ended;
+    CHECKED(endAfterEditing(
+        document,
+        [&](Quillet& window) {
+            TextBox& box = window.Text1();
+            press(box, Qt::Key_Right, 3);
+            QTest::keyClicks(&box, QStringLiteral("ab"));
+            press(box, Qt::Key_Delete, 4);
+            press(box, Qt::Key_Down);
+            press(box, Qt::Key_Right, 1, Qt::ShiftModifier);
+            press(box, Qt::Key_Down, 1, Qt::ShiftModifier);
+            QTest::keyClicks(&box, QStringLiteral("x"));
+            // Characters no key types come from the input method.
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("\u20ac\U0001F600"));
+            QApplication::sendEvent(&box, &commit);
+            press(box, Qt::Key_Return);
+            trigger(window.menus().Undo);
+            if (savedMidway)
+                trigger(window.menus().Save);
+            press(box, Qt::Key_End, 1, Qt::ControlModifier);
+            press(box, Qt::Key_Backspace, 3);
+            QTest::keyClicks(&box, QStringLiteral("end"));
+            press(box, Qt::Key_PageUp);
+            press(box, Qt::Key_Backspace);
+            encoding = window.state().Encoding;
+            breaks = window.state().Breaks;
+        },
+        ended));
+    // Undo in an empty file goes back to an empty text of no file's bytes: the whole text.
+    if (!bytes.isEmpty() && !savedMidway)
+        QVERIFY2(isJournal(ended.copy), contents(ended.copy).left(200));
 
     ProgramFixture fixture;
-    fixture.services.state = m_state;
-    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
-    QVERIFY(fixture.start());
-    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    CHECKED(startRecovering(fixture, MessageResult::Yes));
     QCOMPARE(fixture.services.messages.first().text,
         QStringLiteral("Orv Quillet ended before the changes to %1 were saved. Do you want to "
                        "recover them?")
             .arg(document));
     Quillet& window = fixture.window();
-    QCOMPARE(window.Text1().text(), edited);
+    QCOMPARE(window.Text1().text(), ended.text);
     QCOMPARE(window.state().Encoding, encoding);
     QCOMPARE(window.state().Breaks, breaks);
     QCOMPARE(window.state().Identity, identityOf(document));
@@ -313,10 +364,7 @@ void RecoveryJournalTest::killedProgramsChangesAreRecovered()
         append(document, "third line\n");
     }
     ProgramFixture fixture;
-    fixture.services.state = m_state;
-    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
-    QVERIFY(fixture.start());
-    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    CHECKED(startRecovering(fixture, MessageResult::Yes));
     QCOMPARE(fixture.window().Text1().text(), QStringLiteral("typed first line\r\nsecond line"));
     QCOMPARE(fixture.window().state().Breaks, LineBreaks::Lf);
     QCOMPARE(fixture.window().state().FileName, document);
@@ -419,10 +467,7 @@ void RecoveryJournalTest::keysTypedWhileALargeFileIsReadAreRecovered()
         edited = box.text();
     }
     ProgramFixture fixture;
-    fixture.services.state = m_state;
-    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
-    QVERIFY(fixture.start());
-    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    CHECKED(startRecovering(fixture, MessageResult::Yes));
     QCOMPARE(fixture.services.messages.first().text,
         QStringLiteral("Orv Quillet ended before the changes to %1 were saved. Do you want to "
                        "recover them?")
@@ -452,8 +497,9 @@ void RecoveryJournalTest::changesOverAChangedFile_data()
     // The bytes under the pieces changed: what is still there, and the typing.
     QTest::newRow("rewritten") << small << "rewritten" << false << "";
     QTest::newRow("removed") << small << "removed" << false << "";
-    QTest::newRow("a large file changed in its last megabyte")
-        << large << "changed at the end" << false << crLfText(large.left(3 * MiB));
+    // The block that changed is taken as the file now holds it, between the blocks found again.
+    QTest::newRow("a large file changed near its end")
+        << large << "changed at the end" << false << crLfText(changedNearItsEnd(large).chopped(1));
 }
 
 // Changes are laid over the bytes they were made over, wherever those still are: a touch, the
@@ -469,19 +515,13 @@ void RecoveryJournalTest::changesOverAChangedFile()
     recovered.prepend(QStringLiteral("mine "));
     const QString document = m_dir->filePath(QStringLiteral("theirs.txt"));
     put(document, bytes);
-    QString ended;
-    {
-        ProgramFixture fixture;
-        fixture.services.state = m_state;
-        QVERIFY(fixture.start());
-        open(fixture, document);
-        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window().isOpening(), 30000);
-        QTest::keyClicks(&fixture.window().Text1(), QStringLiteral("mine "));
-        QVERIFY(fixture.program().recovery().writeNow());
-        QVERIFY(isJournal(fixture.program().recovery().path()));
-        ended = keepAsEndedProgramsCopy(fixture.program().recovery().path());
-        QVERIFY(!ended.isEmpty());
-    }
+    EndedProgram program;
+    CHECKED(endAfterEditing(
+        document,
+        [](Quillet& window) { QTest::keyClicks(&window.Text1(), QStringLiteral("mine ")); },
+        program));
+    const QString& ended = program.copy;
+    QVERIFY(isJournal(ended));
     const QByteArray journal = contents(ended);
     if (change == u"touched") {
         const utimbuf later { 1000000000, 1000000000 };
@@ -497,19 +537,14 @@ void RecoveryJournalTest::changesOverAChangedFile()
     } else if (change == u"removed") {
         QVERIFY(QFile::remove(document));
     } else {
-        QByteArray changed = bytes;
-        changed[changed.size() - 10] = '#';
-        put(document, changed);
+        put(document, changedNearItsEnd(bytes));
     }
 
     // Closed without an answer: the copy stays, as a text file where it can no longer be laid
     // over the file.
     {
         ProgramFixture fixture;
-        fixture.services.state = m_state;
-        fixture.services.messageAnswers.enqueue(MessageResult::Cancel);
-        QVERIFY(fixture.start());
-        QTRY_COMPARE(fixture.services.messages.size(), 1);
+        CHECKED(startRecovering(fixture, MessageResult::Cancel));
         const FakeServices::Message& asked = fixture.services.messages.first();
         QCOMPARE(asked.title, QStringLiteral("Recover"));
         if (exact) {
@@ -535,10 +570,7 @@ void RecoveryJournalTest::changesOverAChangedFile()
     }
 
     ProgramFixture fixture;
-    fixture.services.state = m_state;
-    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
-    QVERIFY(fixture.start());
-    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    CHECKED(startRecovering(fixture, MessageResult::Yes));
     Quillet& window = fixture.window();
     QVERIFY(window.Text1().text() == recovered);
     QVERIFY(window.state().Dirty);
@@ -549,6 +581,116 @@ void RecoveryJournalTest::changesOverAChangedFile()
         QCOMPARE(window.windowTitle(), QStringLiteral("Orv Quillet - New Text Document"));
 }
 
+void RecoveryJournalTest::typingStaysInItsPlaceAfterTextWasPutInBeforeIt_data()
+{
+    QTest::addColumn<int>("inserted"); // bytes put in a third into the file; taken out when < 0
+    // Put in where a block of the journal ends: the blocks on both sides are found, apart.
+    QTest::addColumn<bool>("atABlocksEnd");
+    QTest::newRow("10 bytes put in") << 10 << false;
+    QTest::newRow("10 bytes taken out") << -10 << false;
+    QTest::newRow("10 bytes put in where a block ends") << 10 << true;
+}
+
+// A program killed after its last pause; then another program puts text into the file a third in
+// (or takes some out), before the typing two thirds in. The blocks after that place are found
+// again, moved, so the typing comes back exactly in its place, and the other program's change is
+// in its own: the whole text is that file with the typing. The file changed, so it is offered as a
+// new document.
+void RecoveryJournalTest::typingStaysInItsPlaceAfterTextWasPutInBeforeIt()
+{
+    QFETCH(int, inserted);
+    QFETCH(bool, atABlocksEnd);
+    const QString document = m_dir->filePath(QStringLiteral("moved.txt"));
+    const QByteArray bytes = asciiLines(8 * MiB);
+    put(document, bytes);
+    qsizetype third = bytes.indexOf('\n', bytes.size() / 3) + 1;
+    const qsizetype twoThirds = bytes.indexOf('\n', 2 * bytes.size() / 3) + 1;
+    EndedProgram ended;
+    CHECKED(endAfterEditing(
+        document,
+        [&](Quillet& window) {
+            // The caret at the start of a line two thirds in, as Go To puts it.
+            window.Text1().setSelStart(crLfText(bytes.left(twoThirds)).size());
+            QTest::keyClicks(&window.Text1(), QStringLiteral("typed "));
+        },
+        ended));
+    QVERIFY(isJournal(ended.copy));
+    if (atABlocksEnd) {
+        const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(ended.copy));
+        QVERIFY(record && record->journal);
+        const std::vector<SourceBlock>& blocks = record->journal->blocks;
+        const auto block = std::find_if(blocks.begin(), blocks.end(),
+            [&](const SourceBlock& candidate) { return candidate.end >= third; });
+        QVERIFY(block != blocks.end() && block->end + 1000 < twoThirds);
+        third = qsizetype(block->end) - 5;
+    }
+
+    QByteArray theirs = bytes;
+    if (inserted > 0)
+        theirs.insert(third + 5, QByteArray("0123456789", inserted));
+    else
+        theirs.remove(third + 5, -inserted);
+    put(document, theirs);
+    QByteArray expected = theirs;
+    expected.insert(twoThirds + inserted, "typed ");
+
+    ProgramFixture fixture;
+    CHECKED(startRecovering(fixture, MessageResult::Yes));
+    QVERIFY(fixture.services.messages.first().text.contains(
+        QStringLiteral("the file was changed or removed since")));
+    QVERIFY(fixture.window().Text1().text() == crLfText(expected.chopped(1)));
+    QVERIFY(!fixture.window().state().HasFile);
+}
+
+// A journal as the earlier version wrote it, over blocks of a megabyte at fixed places, is still
+// laid over its file: as it was, and after it grew at its end.
+void RecoveryJournalTest::journalOfTheEarlierBlocksIsRecovered()
+{
+    const QString document = m_dir->filePath(QStringLiteral("earlier.txt"));
+    const QByteArray bytes = asciiLines(3 * MiB + 1000);
+    put(document, bytes);
+    const std::optional<FileIdentity> identity = identityOf(document);
+    QVERIFY(identity);
+    // "typed " at a line in the middle, and the blocks that version cut.
+    const qsizetype middle = bytes.indexOf('\n', bytes.size() / 2) + 1;
+    auto original = std::make_shared<const ByteText>(ByteText::index(bytes));
+    // The text as Open makes it: without the final break.
+    PieceText text(original, crLfText(bytes.chopped(1)).size());
+    text.replace(crLfText(bytes.left(middle)).size(), 0, u"typed ");
+    std::vector<SourceBlock> blocks;
+    for (qsizetype start = 0; start < bytes.size(); start += MiB)
+        blocks.push_back({ std::min<qint64>(start + MiB, bytes.size()),
+            chunkHash(QByteArrayView(bytes).sliced(start, std::min(MiB, bytes.size() - start))) });
+    RecoveryRecord record;
+    record.fileName = document;
+    record.identity = identity;
+    record.breaks = LineBreaks::Lf;
+    record.journal = journalOf(
+        text.sharedRuns(), document, *identity, blocks, std::vector<bool>(blocks.size(), true));
+    record.journal->cutBits = 0;
+    const QByteArray copy = toRecoveryBytes(record);
+    QVERIFY(copy.startsWith("Orv Quillet recovery journal 2\n"));
+    QVERIFY(!copy.contains("\ncut "));
+
+    for (const bool grown : { false, true }) {
+        if (grown)
+            append(document, "theirs\n");
+        QVERIFY(QDir().mkpath(m_state));
+        QVERIFY(QFile::setPermissions(
+            m_state, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        put(QDir(m_state).filePath(QStringLiteral("recovery-2147483000-1.txt")), copy, 0600);
+        ProgramFixture fixture;
+        CHECKED(startRecovering(fixture, MessageResult::Yes));
+        QCOMPARE(fixture.services.messages.first().text,
+            QStringLiteral("Orv Quillet ended before the changes to %1 were saved. Do you want to "
+                           "recover them?")
+                .arg(document));
+        QVERIFY(fixture.window().Text1().text()
+            == crLfText(bytes.left(middle) + "typed " + bytes.mid(middle).chopped(1)));
+        QCOMPARE(fixture.window().state().FileName, document);
+    }
+}
+
 // A journal with a damaged line holds less than it says: what it holds is a new document, and a
 // save asks for a name instead of cutting the file.
 void RecoveryJournalTest::damagedJournalIsANewDocument()
@@ -556,19 +698,15 @@ void RecoveryJournalTest::damagedJournalIsANewDocument()
     const QString document = m_dir->filePath(QStringLiteral("long.txt"));
     const QByteArray bytes = asciiLines(3 * MiB);
     put(document, bytes);
-    QString ended;
-    {
-        ProgramFixture fixture;
-        fixture.services.state = m_state;
-        QVERIFY(fixture.start());
-        open(fixture, document);
-        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window().isOpening(), 30000);
-        TextBox& box = fixture.window().Text1();
-        press(box, Qt::Key_Down, 3);
-        QTest::keyClicks(&box, QStringLiteral("typed"));
-        QVERIFY(fixture.program().recovery().writeNow());
-        ended = keepAsEndedProgramsCopy(fixture.program().recovery().path());
-    }
+    EndedProgram program;
+    CHECKED(endAfterEditing(
+        document,
+        [](Quillet& window) {
+            press(window.Text1(), Qt::Key_Down, 3);
+            QTest::keyClicks(&window.Text1(), QStringLiteral("typed"));
+        },
+        program));
+    const QString& ended = program.copy;
     QByteArray journal = contents(ended);
     const qsizetype lastPiece = journal.lastIndexOf("\nf ");
     QVERIFY(lastPiece > 0);
@@ -576,10 +714,7 @@ void RecoveryJournalTest::damagedJournalIsANewDocument()
     put(ended, journal, 0600);
 
     ProgramFixture fixture;
-    fixture.services.state = m_state;
-    fixture.services.messageAnswers.enqueue(MessageResult::Yes);
-    QVERIFY(fixture.start());
-    QTRY_COMPARE(fixture.services.messages.size(), 1);
+    CHECKED(startRecovering(fixture, MessageResult::Yes));
     QCOMPARE(fixture.services.messages.first().text,
         QStringLiteral("Orv Quillet ended before the changes to %1 were saved, and the copy of "
                        "them is incomplete. Do you want to recover what it holds?")
@@ -603,26 +738,22 @@ void RecoveryJournalTest::twoProgramsOnOneFileKeepTheirChanges()
     put(document, "one\ntwo\n");
     QStringList edited;
     for (int program = 0; program < 2; ++program) {
-        ProgramFixture fixture;
-        fixture.services.state = m_state;
-        // The first program's copy is there already: the box is closed, which keeps it.
-        fixture.services.messageAnswers.enqueue(MessageResult::Cancel);
-        QVERIFY(fixture.start());
-        open(fixture, document);
-        TextBox& box = fixture.window().Text1();
-        press(box, Qt::Key_End, 1, Qt::ControlModifier);
-        QTest::keyClicks(&box, program == 0 ? QStringLiteral(" first") : QStringLiteral(" second"));
-        edited << box.text();
-        QVERIFY(fixture.program().recovery().writeNow());
-        QVERIFY(!keepAsEndedProgramsCopy(fixture.program().recovery().path(), program).isEmpty());
+        // The first program's copy is there already when the second starts: it is kept.
+        EndedProgram ended;
+        CHECKED(endAfterEditing(
+            document,
+            [program](Quillet& window) {
+                press(window.Text1(), Qt::Key_End, 1, Qt::ControlModifier);
+                QTest::keyClicks(&window.Text1(),
+                    program == 0 ? QStringLiteral(" first") : QStringLiteral(" second"));
+            },
+            ended, program));
+        edited << ended.text;
     }
     QStringList recovered;
     for (int start = 0; start < 2; ++start) {
         ProgramFixture fixture;
-        fixture.services.state = m_state;
-        fixture.services.messageAnswers.enqueue(MessageResult::Yes);
-        QVERIFY(fixture.start());
-        QTRY_COMPARE(fixture.services.messages.size(), 1);
+        CHECKED(startRecovering(fixture, MessageResult::Yes));
         recovered << fixture.window().Text1().text();
         QCOMPARE(fixture.window().state().FileName, document);
         // The file changed since it was read: the save asks first.
@@ -640,27 +771,20 @@ void RecoveryJournalTest::largeFileIsRebuiltReadingOnDemand()
 {
     const QString document = m_dir->filePath(QStringLiteral("huge.txt"));
     put(document, asciiLines(ReadOnDemandOverBytes + 2 * MiB));
-    QString edited;
-    QString ended;
-    {
-        ProgramFixture fixture;
-        fixture.services.state = m_state;
-        QVERIFY(fixture.start());
-        open(fixture, document);
-        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window().isOpening(), 30000);
-        TextBox& box = fixture.window().Text1();
-        press(box, Qt::Key_PageDown, 2);
-        QTest::keyClicks(&box, QStringLiteral("typed"));
-        edited = box.text();
-        QVERIFY(fixture.program().recovery().writeNow());
-        ended = keepAsEndedProgramsCopy(fixture.program().recovery().path());
-    }
-    const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(ended));
+    EndedProgram ended;
+    CHECKED(endAfterEditing(
+        document,
+        [](Quillet& window) {
+            press(window.Text1(), Qt::Key_PageDown, 2);
+            QTest::keyClicks(&window.Text1(), QStringLiteral("typed"));
+        },
+        ended));
+    const std::optional<RecoveryRecord> record = fromRecoveryBytes(contents(ended.copy));
     QVERIFY(record && record->journal);
     const RebuiltText rebuilt = rebuildText(*record->journal);
     QVERIFY(rebuilt.exact);
     QVERIFY(rebuilt.text.original()->readsOnDemand());
-    QVERIFY(rebuilt.text.toString() == edited);
+    QVERIFY(rebuilt.text.toString() == ended.text);
 }
 
 // A journal keeps every field through its bytes, added text UTF-8 cannot hold included; a copy
@@ -679,6 +803,8 @@ void RecoveryJournalTest::journalsAndEarlierCopiesAreRead()
         { { true, 0, 10, 0, 0, 10, 0 }, { false, 0, 3 },
             { true, 12, 4000000000, 13, 1, 4100000000, 1 } },
         QStringLiteral("a") + QChar(0xD800) + u'b' };
+    QCOMPARE(fromRecoveryBytes(toRecoveryBytes(record)), record);
+    record.journal->cutBits = 21;
     QCOMPARE(fromRecoveryBytes(toRecoveryBytes(record)), record);
 
     const std::optional<RecoveryRecord> earlier = fromRecoveryBytes(
