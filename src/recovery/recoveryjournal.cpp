@@ -41,9 +41,6 @@ int cutBitsFor(qint64 size)
     return bits;
 }
 
-// The bytes the rolling hash is over.
-constexpr int HashWindow = 48;
-
 // One fixed random number for each byte value, for the rolling hash. They belong to the copy's
 // format: a journal's blocks are found again only by the numbers they were cut by.
 constexpr std::array<quint64, 256> gearNumbers()
@@ -63,17 +60,18 @@ constexpr std::array<quint64, 256> GearNumbers = gearNumbers();
 
 // Cuts bytes into blocks where their content says, so that text another program puts in or takes
 // out changes only the blocks around it: the bytes after it are cut where they were cut before,
-// and their blocks are found again, moved. A rolling hash of the last 48 bytes (each byte's number
-// turned by its distance, so every bit of the hash depends on every byte of the window) marks a
-// place where its low `bits` bits are zero, once a block has its least size (a quarter of 2^bits),
-// and the block ends after the next LF (where a line starts, in every encoding a text is held in as
-// its bytes); a block that reaches its greatest size (twice 2^bits) without one ends where a
-// character starts. The rule looks at the bytes alone, so a file read another way is cut alike.
+// and their blocks are found again, moved. A rolling hash (each byte's number added to the hash
+// shifted left by one, so its top bit depends on the last 64 bytes alone and on each of them)
+// marks a place where its top `bits` bits are zero, once a block has its least size (a quarter of
+// 2^bits), and the block ends after the next LF (where a line starts, in every encoding a text is
+// held in as its bytes); a block that reaches its greatest size (twice 2^bits) without one ends
+// where a character starts. The rule looks at the bytes alone, so a file read another way is cut
+// alike.
 class BlockCutter
 {
 public:
     explicit BlockCutter(int bits)
-        : m_mask((quint64(1) << bits) - 1)
+        : m_mask(~quint64(0) << (64 - bits))
         , m_least(qint64(1) << (bits - 2))
         , m_most(qint64(1) << (bits + 1))
     { }
@@ -88,11 +86,7 @@ public:
                 cut(m_taken);
                 startBlock();
             }
-            m_hash = std::rotl(m_hash, 1) ^ GearNumbers[byte];
-            unsigned char& oldest = m_window[std::size_t(m_taken % HashWindow)];
-            if (m_taken >= HashWindow)
-                m_hash ^= std::rotl(GearNumbers[oldest], HashWindow);
-            oldest = byte;
+            m_hash = (m_hash << 1) + GearNumbers[byte];
             ++m_length;
             ++m_taken;
             m_marked = m_marked || (m_length >= m_least && (m_hash & m_mask) == 0);
@@ -128,7 +122,6 @@ private:
     qint64 m_taken = 0;
     bool m_marked = false;
     unsigned char m_previous = 0;
-    std::array<unsigned char, HashWindow> m_window {};
 };
 
 // Cuts bytes handed over a slice at a time into blocks by the rule of `bits`, and hashes each.
