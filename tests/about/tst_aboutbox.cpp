@@ -134,8 +134,15 @@ void AboutBoxTest::helpAboutShowsTheBoxAsDesigned()
 {
     QCOMPARE(m_fixture->window().menus().About_Quillet->shortcut(),
         QKeySequence(QStringLiteral("Ctrl+D")));
+    // The icon as placed before its first step: it moves from the moment the box shows, so on
+    // a busy machine a step may come before the box is seen.
+    const AboutBox* loaded = m_fixture->program().about().frmAbout().form();
+    QCOMPARE(loaded->findChild<QWidget*>(QStringLiteral("PicIcon"))->geometry(),
+        QRect(twipsToPixels(150, loaded), twipsToPixels(500, loaded), twipsToPixels(1050, loaded),
+            twipsToPixels(1050, loaded)));
     AboutBox* box = showAbout();
     QVERIFY(box && box->isVisible());
+    QCOMPARE(box, loaded);
     QCOMPARE(box->windowTitle(), QStringLiteral("About"));
     QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(box->size(), QSize(twipsToPixels(9000, box), twipsToPixels(6000, box)));
@@ -157,7 +164,7 @@ void AboutBoxTest::helpAboutShowsTheBoxAsDesigned()
     }
     const QWidget* icon = box->findChild<QWidget*>(QStringLiteral("PicIcon"));
     QCOMPARE(icon->geometry(),
-        QRect(twipsToPixels(150, box), twipsToPixels(500, box), twipsToPixels(1050, box),
+        QRect(twipsToPixels(150, box), twipsToPixels(box->iconTop(), box), twipsToPixels(1050, box),
             twipsToPixels(1050, box)));
     QCOMPARE(QApplication::focusWidget(), box->findChild<QPushButton*>(QStringLiteral("CmdOK")));
 }
