@@ -224,13 +224,15 @@ void LineLayouts::clear()
 {
     m_cache.clear();
     m_wideLines.clear();
+    m_widestRemembered = -1;
     ++m_heightsChanged;
 }
 
 void LineLayouts::forgetLine(qsizetype line)
 {
     m_cache.erase(line);
-    m_wideLines.erase(line);
+    if (m_wideLines.erase(line) > 0)
+        m_widestRemembered = -1;
     ++m_heightsChanged;
 }
 
@@ -257,7 +259,22 @@ void LineLayouts::linesReplaced(qsizetype first, qsizetype last, qsizetype shift
             widths.emplace_hint(widths.end(), number + shift, width);
     }
     m_wideLines = std::move(widths);
+    m_widestRemembered = -1;
     ++m_heightsChanged;
+}
+
+void LineLayouts::forgetLayouts(qsizetype line)
+{
+    const auto found = m_cache.find(line);
+    if (found == m_cache.end())
+        return;
+    if (found->second.pieces.size() > 1) {
+        dropLayouts(found->second, 0, -1);
+    } else {
+        if (found->second.height > lineHeight())
+            ++m_heightsChanged;
+        m_cache.erase(found);
+    }
 }
 
 void LineLayouts::refillBudget()
@@ -410,7 +427,8 @@ qsizetype LineLayouts::rightmostPiece(const Line& entry) const
 void LineLayouts::lineChanged(
     qsizetype lineNumber, qsizetype column, qsizetype removed, qsizetype inserted)
 {
-    m_wideLines.erase(lineNumber);
+    if (m_wideLines.erase(lineNumber) > 0)
+        m_widestRemembered = -1;
     const auto found = m_cache.find(lineNumber);
     if (found == m_cache.end())
         return;
@@ -759,8 +777,15 @@ void LineLayouts::measure(qsizetype lineNumber, Line& entry, qsizetype piece)
 
 void LineLayouts::noteWidth(qsizetype lineNumber, const Line& entry)
 {
-    if (entry.measuredWidth >= m_wideFrom && m_wideFrom > 0)
-        m_wideLines[lineNumber] = entry.measuredWidth;
+    if (m_wideFrom <= 0 || entry.measuredWidth < m_wideFrom)
+        return;
+    const auto [found, added] = m_wideLines.try_emplace(lineNumber, entry.measuredWidth);
+    if (!added && found->second != entry.measuredWidth) {
+        found->second = entry.measuredWidth;
+        m_widestRemembered = -1;
+    } else if (m_widestRemembered >= 0) {
+        m_widestRemembered = std::max(m_widestRemembered, entry.measuredWidth);
+    }
 }
 
 const QTextLayout& LineLayouts::layoutOf(qsizetype lineNumber, Line& entry, qsizetype piece)
@@ -919,9 +944,12 @@ qreal LineLayouts::widestKnown() const
     qreal widest = 0;
     for (const auto& [number, entry] : m_cache)
         widest = std::max(widest, widthOf(entry));
-    for (const auto& [number, width] : m_wideLines)
-        widest = std::max(widest, width);
-    return widest;
+    if (m_widestRemembered < 0) {
+        m_widestRemembered = 0;
+        for (const auto& [number, width] : m_wideLines)
+            m_widestRemembered = std::max(m_widestRemembered, width);
+    }
+    return std::max(widest, m_widestRemembered);
 }
 
 Qt::LayoutDirection LineLayouts::direction(qsizetype lineNumber)

@@ -61,6 +61,9 @@ public:
     // Forgets every layout, or those of one line.
     void clear();
     void forgetLine(qsizetype line);
+    // Drops the layouts of `line`, keeping what was measured of a long line and the width of a
+    // wide one.
+    void forgetLayouts(qsizetype line);
     // An edit replaced lines [first, last] and changed the line count by `shift`: their layouts
     // go, and those of the lines after them move with them, widths kept.
     void linesReplaced(qsizetype first, qsizetype last, qsizetype shift);
@@ -230,6 +233,8 @@ private:
     std::unordered_map<qsizetype, Line> m_cache;
     // The widths of wide lines measured whole, kept when their layouts go.
     std::map<qsizetype, qreal> m_wideLines;
+    // The widest of them, or -1 until counted again.
+    mutable qreal m_widestRemembered = -1;
 };
 
 } // namespace quillet

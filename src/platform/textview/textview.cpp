@@ -31,6 +31,9 @@ constexpr qsizetype MeasuredWhenIdle = 16384;
 // No character is wider than this many average ones, as far as the search for the widest line
 // goes: a line too short to be the widest even so is never measured for it.
 constexpr qreal WidestCharacter = 3;
+// Lines shorter than this are measured for the range only when drawn, so that a text of many
+// ordinary lines is not shaped whole in the background; the longest line always is.
+constexpr qsizetype ShortestLineSought = 1024;
 
 } // namespace
 
@@ -278,8 +281,8 @@ qsizetype TextView::nextWidthToMeasure()
 {
     // A line shorter than this cannot reach past the view, nor past the widest line known.
     const qreal reach = std::max(m_layouts.widestKnown(), viewport()->width() - 2 * Margin - 1);
-    const auto shortest
-        = qsizetype(std::floor(reach / (WidestCharacter * m_layouts.averageCharWidth())));
+    const qsizetype shortest = std::max(ShortestLineSought,
+        qsizetype(std::floor(reach / (WidestCharacter * m_layouts.averageCharWidth()))));
     for (;;) {
         const qsizetype line = m_lines.nextLineAtLeast(m_scanLine, shortest);
         if (line < 0)
@@ -319,6 +322,8 @@ void TextView::measureLongLines()
     const qsizetype last = std::min(first + visibleLineCount(), m_lines.lineCount() - 1);
     for (qsizetype line = first; line <= last && left > 0; ++line)
         left -= m_layouts.measureSome(line, left);
+    if (left > 0 && m_scanLine >= 0)
+        left -= m_layouts.measureSome(m_lines.longestLineNumber(), left);
     while (left > 0 && m_scanLine >= 0) {
         const qsizetype line = nextWidthToMeasure();
         if (line < 0) {
@@ -329,6 +334,9 @@ void TextView::measureLongLines()
         left -= m_layouts.measureSome(line, left);
         if (m_layouts.isMeasured(line))
             m_scanLine = line + 1;
+        // Measured for its width alone: off the screen, what it was laid out with goes.
+        if (line < first || line > last)
+            m_layouts.forgetLayouts(line);
     }
     const qreal moved = caretRect(m_caret.caret()).left() - caretBefore;
     updateScrollBars();
