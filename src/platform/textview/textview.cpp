@@ -26,8 +26,10 @@ constexpr qreal Margin = 4;
 // The most a scroll bar counts to; a wider range is counted in steps of several pixels.
 constexpr qreal MaximumScrollBarValue = 1 << 30;
 // Long lines are measured in the background about this many characters a turn of the event loop,
-// a few milliseconds, so that a key waits no longer than that.
-constexpr qsizetype MeasuredWhenIdle = 16384;
+// a couple of milliseconds, so that a key waits no longer than that; and only once the user has
+// paused this long, so that keys in a row never wait at all.
+constexpr qsizetype MeasuredWhenIdle = 8192;
+constexpr int IdlePause = 100;
 // No character is wider than this many average ones, as far as the search for the widest line
 // goes: a line too short to be the widest even so is never measured for it.
 constexpr qreal WidestCharacter = 3;
@@ -345,6 +347,14 @@ void TextView::measureLongLines()
     followLineHeights();
     if (!longLinesToMeasure())
         m_measuring.stop();
+    else if (m_measuring.isActive())
+        m_measuring.start(0, this);
+}
+
+void TextView::measureWhenIdle(bool input)
+{
+    if (input ? m_measuring.isActive() : !m_measuring.isActive() && longLinesToMeasure())
+        m_measuring.start(IdlePause, this);
 }
 
 void TextView::updateScrollBars()
@@ -575,6 +585,16 @@ bool TextView::viewportEvent(QEvent* event)
 {
     // A paint, a click, a drag or the wheel may measure a line so far again.
     m_layouts.refillBudget();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::DragMove:
+        measureWhenIdle(true);
+        break;
+    default:
+        break;
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -584,6 +604,7 @@ bool TextView::event(QEvent* event)
     case QEvent::KeyPress:
     case QEvent::InputMethod:
         m_layouts.refillBudget();
+        measureWhenIdle(true);
         break;
     default:
         break;

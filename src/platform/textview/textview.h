@@ -145,6 +145,9 @@ private:
     // Measures, a little at a time, the long lines whose widths the view still guesses.
     void measureLongLines();
     bool longLinesToMeasure() const;
+    // Starts measuring once the user pauses, if there is anything to measure; after `input`,
+    // puts off measuring already under way until the next pause.
+    void measureWhenIdle(bool input);
     // Looks for the widest line again from the text's start.
     void restartWidthScan();
     // The next line that may be the widest and is not measured, from m_scanLine on; -1 at the end.
