@@ -24,9 +24,9 @@ constexpr qsizetype MaximumShiftedStops = 8192;
 // An edit this close to a cut may join a cluster across it, so the piece beyond is cut again.
 constexpr qsizetype CutMargin = 64;
 // How many characters left of what is shown a key or a paint measures at most: a few hundred
-// milliseconds of shaping at worst, once a line. Lines of a few megabytes stand exact at once;
-// beyond that the view measures the rest when idle.
-constexpr qsizetype MeasuredATurn = qsizetype(1) << 22;
+// milliseconds of shaping at worst, once a line. Lines of a couple of megabytes stand exact at
+// once; beyond that the view measures the rest when idle.
+constexpr qsizetype MeasuredATurn = qsizetype(1) << 21;
 // Lines longer than this are not resolved for bidi: their pieces take the line's direction.
 constexpr qsizetype LongestBidiLine = qsizetype(1) << 24;
 

@@ -583,19 +583,34 @@ void TextView::setDropMarker(std::optional<qsizetype> offset)
 
 bool TextView::viewportEvent(QEvent* event)
 {
-    // A paint, a click, a drag or the wheel may measure a line so far again.
-    m_layouts.refillBudget();
+    // A click, a drag or the wheel may measure a line so far again; so may a paint, unless the
+    // last one ran out: a caret blinking on a line of a gigabyte leaves it to the idle turns.
     switch (event->type()) {
+    case QEvent::Paint:
+        if (!m_paintsRanOut)
+            m_layouts.refillBudget();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::DragMove:
-        measureWhenIdle(true);
+    case QEvent::Drop:
+        startTurn();
         break;
     default:
         break;
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    const bool handled = QAbstractScrollArea::viewportEvent(event);
+    if (event->type() == QEvent::Paint)
+        m_paintsRanOut = m_layouts.budgetSpent();
+    return handled;
+}
+
+void TextView::startTurn()
+{
+    m_layouts.refillBudget();
+    m_paintsRanOut = false;
+    measureWhenIdle(true);
 }
 
 bool TextView::event(QEvent* event)
@@ -603,8 +618,7 @@ bool TextView::event(QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::InputMethod:
-        m_layouts.refillBudget();
-        measureWhenIdle(true);
+        startTurn();
         break;
     default:
         break;

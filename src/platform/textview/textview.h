@@ -73,6 +73,9 @@ public:
     // The height of `line` as far as it has been laid out, the font's elsewhere.
     int lineHeightOf(qsizetype line) const { return m_layouts.heightOf(line); }
     qsizetype firstVisibleLine() const;
+    // Whether long lines are still being measured, or will be at the user's next pause: until
+    // then a part of a line too long to measure at a key may stand at an estimate.
+    bool measuringLongLines() const { return m_measuring.isActive(); }
     qsizetype visibleLineCount() const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -148,6 +151,8 @@ private:
     // Starts measuring once the user pauses, if there is anything to measure; after `input`,
     // puts off measuring already under way until the next pause.
     void measureWhenIdle(bool input);
+    // Input: what it shows may be measured anew, and measuring in the background waits.
+    void startTurn();
     // Looks for the widest line again from the text's start.
     void restartWidthScan();
     // The next line that may be the widest and is not measured, from m_scanLine on; -1 at the end.
@@ -180,6 +185,8 @@ private:
     qsizetype m_scanLine = 0;
     bool m_widthsScanned = false;
     qreal m_wideFrom = 0;
+    // Whether the last paint spent all it may measure.
+    bool m_paintsRanOut = false;
 
     QBasicTimer m_blink;
     bool m_caretShown = true;

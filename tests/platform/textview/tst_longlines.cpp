@@ -763,17 +763,22 @@ void LongLinesTest::directionsMixAsInTheWholeLine()
 void LongLinesTest::identicalLongLinesLineUp_data()
 {
     QTest::addColumn<qsizetype>("length");
-    QTest::newRow("30,000 characters") << qsizetype(30000);
-    // Far longer than a key measures in one go where nothing is measured yet.
-    QTest::newRow("2,000,000 characters") << qsizetype(2000000);
+    // Whether the lines line up at once, or once the view has been idle: a key or a paint
+    // measures a couple of megabytes at most.
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("30,000 characters") << qsizetype(30000) << true;
+    QTest::newRow("2,000,000 characters") << qsizetype(2000000) << true;
+    QTest::newRow("5,000,000 characters") << qsizetype(5000000) << false;
 }
 
 void LongLinesTest::identicalLongLinesLineUp()
 {
     // Three identical lines, each far longer than the screen: the lines not holding the caret are
     // measured up to the screen too, so their characters stand under the caret line's, and Down
-    // keeps the caret's column, from the middle of the lines and from their ends.
+    // keeps the caret's column, from the middle of the lines and from their ends. What a key
+    // or a paint measures is bounded; lines longer than that line up once the view has been idle.
     QFETCH(qsizetype, length);
+    QFETCH(bool, atOnce);
     const QString line = wordsOf({ QStringLiteral("lorem"), QStringLiteral("ipsum"),
                                      QStringLiteral("WIDE"), QStringLiteral("ill") },
         u' ', length);
@@ -784,6 +789,8 @@ void LongLinesTest::identicalLongLinesLineUp()
         shown.box.setCaret(column);
         shown.box.ensureCaretVisible();
         QVERIFY(shown.inView(column));
+        if (!atOnce)
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.box.measuringLongLines(), 120000);
         for (const qsizetype other : { 1, 2 }) {
             const qreal x = shown.box.caretRect(lines.lineStart(other) + column).left();
             QVERIFY2(std::abs(x - shown.box.caretRect(column).left()) < 0.5,
@@ -816,11 +823,11 @@ void LongLinesTest::theRangeEndsAtTheWidestLinesEnd()
     QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
     const qreal wholeWidth = WholeLine(wide, shown.box.font()).x(wide.size());
     QVERIFY(wholeWidth > WholeLine(narrow, shown.box.font()).x(narrow.size()));
-    QTRY_VERIFY2_WITH_TIMEOUT(std::abs(shown.box.contentWidth() - wholeWidth) < 1,
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.box.measuringLongLines(), 60000);
+    QVERIFY2(std::abs(shown.box.contentWidth() - wholeWidth) < 1,
         qPrintable(QStringLiteral("the view counts its lines %1 px wide, the widest is %2 px")
                        .arg(shown.box.contentWidth())
-                       .arg(wholeWidth)),
-        20000);
+                       .arg(wholeWidth)));
     // Scrolled right as far as the bar goes, the wide line's end is at the view's right edge.
     QScrollBar* bar = shown.box.horizontalScrollBar();
     bar->setValue(bar->maximum());
