@@ -23,10 +23,10 @@ constexpr int TabStopInCharacters = 8;
 constexpr qsizetype MaximumShiftedStops = 8192;
 // An edit this close to a cut may join a cluster across it, so the piece beyond is cut again.
 constexpr qsizetype CutMargin = 64;
-// How many characters left of what is shown a key or a paint measures at most: a few hundred
-// milliseconds of shaping at worst, once a line. Lines of a couple of megabytes stand exact at
-// once; beyond that the view measures the rest when idle.
-constexpr qsizetype MeasuredATurn = qsizetype(1) << 21;
+// How many characters left of what is shown a key, with the paint after it, measures at most: a
+// few milliseconds of shaping, so that no key waits on a long line. Lines up to about this long
+// stand exact at once; the view measures the rest of longer ones when idle.
+constexpr qsizetype MeasuredATurn = qsizetype(1) << 16;
 // Lines longer than this are not resolved for bidi: their pieces take the line's direction.
 constexpr qsizetype LongestBidiLine = qsizetype(1) << 24;
 

@@ -444,7 +444,7 @@ void TextView::scrollToShow(qsizetype offset, bool minimally)
     }
 
     // What is shown around the position is measured first, so that drawing it moves nothing.
-    m_layouts.refillBudget();
+    startTurn(false);
     const qsizetype start = m_lines.lineStart(line);
     m_layouts.measureAround(
         line, std::min(snapped(offset), m_lines.lineEnd(line)) - start, viewport()->width());
@@ -583,19 +583,21 @@ void TextView::setDropMarker(std::optional<qsizetype> offset)
 
 bool TextView::viewportEvent(QEvent* event)
 {
-    // A click, a drag or the wheel may measure a line so far again; so may a paint, unless the
-    // last one ran out: a caret blinking on a line of a gigabyte leaves it to the idle turns.
+    // A click, a drag or the wheel may measure a line so far again, the paint after it sharing
+    // its budget; a paint of its own may too, unless the last one ran out: a caret blinking on a
+    // line of a gigabyte leaves it to the idle turns.
     switch (event->type()) {
     case QEvent::Paint:
-        if (!m_paintsRanOut)
+        if (!m_turnStarted && !m_paintsRanOut)
             m_layouts.refillBudget();
+        m_turnStarted = false;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::DragMove:
     case QEvent::Drop:
-        startTurn();
+        startTurn(true);
         break;
     default:
         break;
@@ -606,11 +608,14 @@ bool TextView::viewportEvent(QEvent* event)
     return handled;
 }
 
-void TextView::startTurn()
+void TextView::startTurn(bool input)
 {
-    m_layouts.refillBudget();
+    if (!m_turnStarted)
+        m_layouts.refillBudget();
+    m_turnStarted = true;
     m_paintsRanOut = false;
-    measureWhenIdle(true);
+    if (input)
+        measureWhenIdle(true);
 }
 
 bool TextView::event(QEvent* event)
@@ -618,7 +623,7 @@ bool TextView::event(QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::InputMethod:
-        startTurn();
+        startTurn(true);
         break;
     default:
         break;

@@ -151,8 +151,9 @@ private:
     // Starts measuring once the user pauses, if there is anything to measure; after `input`,
     // puts off measuring already under way until the next pause.
     void measureWhenIdle(bool input);
-    // Input: what it shows may be measured anew, and measuring in the background waits.
-    void startTurn();
+    // Input, or a jump: what it shows may be measured anew, once until the next paint, and after
+    // `input` measuring in the background waits.
+    void startTurn(bool input);
     // Looks for the widest line again from the text's start.
     void restartWidthScan();
     // The next line that may be the widest and is not measured, from m_scanLine on; -1 at the end.
@@ -185,8 +186,10 @@ private:
     qsizetype m_scanLine = 0;
     bool m_widthsScanned = false;
     qreal m_wideFrom = 0;
-    // Whether the last paint spent all it may measure.
+    // Whether the last paint spent all it may measure, and whether input or a jump since then
+    // has measured on a budget the next paint shares.
     bool m_paintsRanOut = false;
+    bool m_turnStarted = false;
 
     QBasicTimer m_blink;
     bool m_caretShown = true;
