@@ -353,6 +353,37 @@ qsizetype LineIndex::longestLineNumber() const
     return 0;
 }
 
+qsizetype LineIndex::nextLineAtLeast(qsizetype from, qsizetype length) const
+{
+    return nextLineAtLeast(m_root, 0, std::max<qsizetype>(from, 0), length);
+}
+
+qsizetype LineIndex::nextLineAtLeast(
+    int node, qsizetype firstLine, qsizetype from, qsizetype length) const
+{
+    if (node < 0 || longestOf(node) < length || firstLine + countOf(node) <= from)
+        return -1;
+    const Node& n = m_nodes[std::size_t(node)];
+    const qsizetype before = nextLineAtLeast(n.left, firstLine, from, length);
+    if (before >= 0)
+        return before;
+    const qsizetype own = firstLine + countOf(n.left);
+    if (ownLongest(n) >= length && own + ownLines(n) > from) {
+        if (n.run < 0)
+            return own;
+        // Only a run holding a line that long is read, line by line.
+        const Run& run = m_runs[std::size_t(n.run)];
+        const GroupStarts& group = groupStartsOf(run.firstLine);
+        const auto first = std::size_t(run.firstLine - group.firstLine);
+        for (qsizetype line = std::max<qsizetype>(from - own, 0); line < run.lines; ++line) {
+            const std::size_t at = first + std::size_t(line);
+            if (group.starts[at + 1] - group.starts[at] >= length)
+                return own + line;
+        }
+    }
+    return nextLineAtLeast(n.right, own + ownLines(n), from, length);
+}
+
 qsizetype LineIndex::lineCount() const
 {
     return countOf(m_root);

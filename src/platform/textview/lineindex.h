@@ -41,6 +41,9 @@ public:
     qsizetype longestLine() const;
     // The first line of that length.
     qsizetype longestLineNumber() const;
+    // The first line from `from` on at least `length` long, its CR LF included; -1 where none is.
+    // Stretches of shorter lines are passed over without being read.
+    qsizetype nextLineAtLeast(qsizetype from, qsizetype length) const;
 
     // Follows `text`, which was just changed by replacing `removed` characters at `position` with
     // `inserted` characters.
@@ -116,6 +119,8 @@ private:
     qint64 originalLineStart(qint64 line) const;
     // The longest of a run's lines and where it is, read from the original.
     void measure(Run& run) const;
+    qsizetype nextLineAtLeast(
+        int node, qsizetype firstLine, qsizetype from, qsizetype length) const;
     // Cuts the first `lines` lines of the run of `node` from the rest, which goes to a new node.
     int cutRun(int node, qsizetype lines);
 

@@ -23,9 +23,10 @@ constexpr int TabStopInCharacters = 8;
 constexpr qsizetype MaximumShiftedStops = 8192;
 // An edit this close to a cut may join a cluster across it, so the piece beyond is cut again.
 constexpr qsizetype CutMargin = 64;
-// Lines up to this long are measured from their left end to what is shown; beyond it the pieces
-// left of the screen that were never measured count at the font's average width.
-constexpr qsizetype LongestLineMeasuredExactly = qsizetype(1) << 20;
+// How many characters left of what is shown a key, with the paint after it, measures at most: a
+// few milliseconds of shaping, so that no key waits on a long line. Lines up to about this long
+// stand exact at once; the view measures the rest of longer ones when idle.
+constexpr qsizetype MeasuredATurn = qsizetype(1) << 16;
 // Lines longer than this are not resolved for bidi: their pieces take the line's direction.
 constexpr qsizetype LongestBidiLine = qsizetype(1) << 24;
 
@@ -115,10 +116,25 @@ bool mayMixDirections(
 
 } // namespace
 
+void LineLayouts::Sums::add(std::size_t place, qreal value)
+{
+    for (std::size_t at = place + 1; at < m_tree.size(); at += at & (~at + 1))
+        m_tree[at] += value;
+}
+
+qreal LineLayouts::Sums::before(std::size_t place) const
+{
+    qreal sum = 0;
+    for (std::size_t at = place; at > 0; at -= at & (~at + 1))
+        sum += m_tree[at];
+    return sum;
+}
+
 LineLayouts::LineLayouts(const PieceText& text, const LineIndex& lines)
     : m_text(text)
     , m_lines(lines)
 {
+    refillBudget();
     m_option.setWrapMode(QTextOption::NoWrap);
     // Every line starts at the left edge, whatever its direction.
     m_option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -207,19 +223,63 @@ void LineLayouts::updateHeight(Line& entry)
 void LineLayouts::clear()
 {
     m_cache.clear();
+    m_wideLines.clear();
+    m_widestRemembered = -1;
     ++m_heightsChanged;
 }
 
 void LineLayouts::forgetLine(qsizetype line)
 {
     m_cache.erase(line);
+    if (m_wideLines.erase(line) > 0)
+        m_widestRemembered = -1;
     ++m_heightsChanged;
 }
 
-void LineLayouts::forgetFrom(qsizetype line)
+void LineLayouts::linesReplaced(qsizetype first, qsizetype last, qsizetype shift)
 {
-    std::erase_if(m_cache, [line](const auto& entry) { return entry.first >= line; });
+    // The breaks just before and after the edit may have been joined or split too: the lines
+    // beside it go as well.
+    first = std::max<qsizetype>(first - 1, 0);
+    const qsizetype oldLast = last + 1;
+    std::unordered_map<qsizetype, Line> kept;
+    kept.reserve(m_cache.size());
+    for (auto& [number, entry] : m_cache) {
+        if (number < first)
+            kept.emplace(number, std::move(entry));
+        else if (number > oldLast)
+            kept.emplace(number + shift, std::move(entry));
+    }
+    m_cache = std::move(kept);
+    std::map<qsizetype, qreal> widths;
+    for (const auto& [number, width] : m_wideLines) {
+        if (number < first)
+            widths.emplace_hint(widths.end(), number, width);
+        else if (number > oldLast)
+            widths.emplace_hint(widths.end(), number + shift, width);
+    }
+    m_wideLines = std::move(widths);
+    m_widestRemembered = -1;
     ++m_heightsChanged;
+}
+
+void LineLayouts::forgetLayouts(qsizetype line)
+{
+    const auto found = m_cache.find(line);
+    if (found == m_cache.end())
+        return;
+    if (found->second.pieces.size() > 1) {
+        dropLayouts(found->second, 0, -1);
+    } else {
+        if (found->second.height > lineHeight())
+            ++m_heightsChanged;
+        m_cache.erase(found);
+    }
+}
+
+void LineLayouts::refillBudget()
+{
+    m_budget = MeasuredATurn;
 }
 
 void LineLayouts::keepOnly(
@@ -232,8 +292,7 @@ void LineLayouts::keepOnly(
             ++entry;
         } else if (entry->second.pieces.size() > 1) {
             // A long line's measured widths are worth keeping: it comes back where it was.
-            for (PieceState& piece : entry->second.pieces)
-                piece.layout.reset();
+            dropLayouts(entry->second, 0, -1);
             ++entry;
         } else {
             // A line no longer kept counts as the font's height again.
@@ -292,6 +351,7 @@ LineLayouts::Line& LineLayouts::line(qsizetype line)
     if (!cutByLevels(entry, line, start, length))
         entry.starts = LineCuts::of(m_text, start, entry.direction, length);
     entry.pieces.resize(entry.starts.size() - 1);
+    resetSums(entry);
     return m_cache.emplace(line, std::move(entry)).first->second;
 }
 
@@ -337,6 +397,9 @@ bool LineLayouts::cutByLevels(
     ubidi_reorderVisual(levels.data(), int32_t(levels.size()), order.data());
     entry.levels = std::move(levels);
     entry.visual.assign(order.begin(), order.end());
+    entry.visualPlace.resize(entry.visual.size());
+    for (std::size_t place = 0; place < entry.visual.size(); ++place)
+        entry.visualPlace[std::size_t(entry.visual[place])] = qsizetype(place);
     return true;
 }
 
@@ -364,6 +427,8 @@ qsizetype LineLayouts::rightmostPiece(const Line& entry) const
 void LineLayouts::lineChanged(
     qsizetype lineNumber, qsizetype column, qsizetype removed, qsizetype inserted)
 {
+    if (m_wideLines.erase(lineNumber) > 0)
+        m_widestRemembered = -1;
     const auto found = m_cache.find(lineNumber);
     if (found == m_cache.end())
         return;
@@ -407,6 +472,12 @@ void LineLayouts::lineChanged(
         states.push_back(std::move(entry.pieces[std::size_t(piece)]));
     entry.starts = std::move(starts);
     entry.pieces = std::move(states);
+    entry.laidOut.clear();
+    for (std::size_t piece = 0; piece < entry.pieces.size(); ++piece) {
+        if (entry.pieces[piece].layout)
+            entry.laidOut.push_back(qsizetype(piece));
+    }
+    resetSums(entry);
     forgetDependents(entry, lineStart, first + qsizetype(cuts.size()) - 1);
     updateHeight(entry);
 }
@@ -423,7 +494,7 @@ void LineLayouts::forgetDependents(Line& entry, qsizetype lineStart, qsizetype p
         if (state.width < 0)
             return;
         if (state.holdsTab) {
-            state = PieceState();
+            setUnmeasured(entry, qsizetype(next));
             return;
         }
     }
@@ -435,13 +506,90 @@ qsizetype LineLayouts::pieceOf(const Line& entry, qsizetype column) const
     return std::max<qsizetype>(after - entry.starts.begin() - 1, 0);
 }
 
+void LineLayouts::resetSums(Line& entry)
+{
+    const std::size_t pieces = entry.pieces.size();
+    entry.widths.reset(pieces);
+    entry.unmeasured.reset(pieces);
+    entry.measuredWidth = 0;
+    entry.measuredCharacters = 0;
+    entry.unmeasuredCharacters = 0;
+    entry.measuredFrom = 0;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        const auto place = std::size_t(visualPlace(entry, qsizetype(piece)));
+        const qreal characters = qreal(entry.starts[piece + 1] - entry.starts[piece]);
+        const PieceState& state = entry.pieces[piece];
+        if (state.width >= 0) {
+            entry.widths.add(place, state.width);
+            entry.measuredWidth += state.width;
+            entry.measuredCharacters += characters;
+        } else {
+            entry.unmeasured.add(place, characters);
+            entry.unmeasuredCharacters += characters;
+        }
+    }
+}
+
+void LineLayouts::setUnmeasured(Line& entry, qsizetype piece)
+{
+    PieceState& state = entry.pieces[std::size_t(piece)];
+    if (state.width >= 0) {
+        const auto place = std::size_t(visualPlace(entry, piece));
+        const qreal characters
+            = qreal(entry.starts[std::size_t(piece) + 1] - entry.starts[std::size_t(piece)]);
+        entry.widths.add(place, -state.width);
+        entry.unmeasured.add(place, characters);
+        entry.measuredWidth -= state.width;
+        entry.measuredCharacters -= characters;
+        entry.unmeasuredCharacters += characters;
+        entry.measuredFrom = std::min(entry.measuredFrom, qsizetype(place));
+    }
+    state = PieceState();
+}
+
+void LineLayouts::setLayout(Line& entry, qsizetype piece, std::unique_ptr<QTextLayout> layout)
+{
+    PieceState& state = entry.pieces[std::size_t(piece)];
+    if (!state.layout)
+        entry.laidOut.push_back(piece);
+    state.layout = std::move(layout);
+}
+
+void LineLayouts::dropLayouts(Line& entry, qsizetype first, qsizetype last)
+{
+    std::vector<qsizetype> kept;
+    for (const qsizetype piece : entry.laidOut) {
+        if (piece >= qsizetype(entry.pieces.size()))
+            continue;
+        PieceState& state = entry.pieces[std::size_t(piece)];
+        if (piece >= first && piece <= last) {
+            if (state.layout && std::find(kept.begin(), kept.end(), piece) == kept.end())
+                kept.push_back(piece);
+        } else {
+            state.layout.reset();
+        }
+    }
+    entry.laidOut = std::move(kept);
+}
+
+qreal LineLayouts::estimatedCharWidth(const Line& entry) const
+{
+    return entry.measuredCharacters > 0 ? entry.measuredWidth / entry.measuredCharacters
+                                        : m_averageCharWidth;
+}
+
 qreal LineLayouts::pieceWidth(const Line& entry, qsizetype piece) const
 {
     const qreal measured = entry.pieces[std::size_t(piece)].width;
     if (measured >= 0)
         return measured;
     return qreal(entry.starts[std::size_t(piece) + 1] - entry.starts[std::size_t(piece)])
-        * m_averageCharWidth;
+        * estimatedCharWidth(entry);
+}
+
+qreal LineLayouts::widthOf(const Line& entry) const
+{
+    return entry.measuredWidth + entry.unmeasuredCharacters * estimatedCharWidth(entry);
 }
 
 qsizetype LineLayouts::visualPiece(const Line& entry, qsizetype visual) const
@@ -453,66 +601,83 @@ qsizetype LineLayouts::visualPiece(const Line& entry, qsizetype visual) const
     return visual;
 }
 
-void LineLayouts::measureLeftOf(qsizetype lineNumber, Line& entry, qreal right)
+qsizetype LineLayouts::visualPlace(const Line& entry, qsizetype piece) const
 {
-    if (entry.pieces.size() < 2 || entry.starts.back() > LongestLineMeasuredExactly)
-        return;
-    qreal x = 0;
-    for (qsizetype visual = 0; visual < qsizetype(entry.pieces.size()) && x <= right; ++visual) {
-        const qsizetype piece = visualPiece(entry, visual);
-        if (entry.pieces[std::size_t(piece)].width < 0) {
-            measure(lineNumber, entry, piece);
-            // Measured for its width alone unless it is shown: piecesIn keeps what it draws.
-            entry.pieces[std::size_t(piece)].layout.reset();
-        }
-        x += pieceWidth(entry, piece);
-    }
+    if (!entry.visualPlace.empty())
+        return entry.visualPlace[std::size_t(piece)];
+    if (entry.direction == Qt::RightToLeft)
+        return qsizetype(entry.pieces.size()) - 1 - piece;
+    return piece;
 }
 
-void LineLayouts::measureThrough(qsizetype lineNumber, Line& entry, qsizetype piece)
-{
-    if (entry.pieces.size() < 2 || entry.starts.back() > LongestLineMeasuredExactly)
-        return;
-    for (qsizetype visual = 0; visual < qsizetype(entry.pieces.size()); ++visual) {
-        const qsizetype at = visualPiece(entry, visual);
-        if (entry.pieces[std::size_t(at)].width < 0) {
-            measure(lineNumber, entry, at);
-            if (at != piece)
-                entry.pieces[std::size_t(at)].layout.reset();
-        }
-        if (at == piece)
-            return;
-    }
-}
-
-std::vector<qreal> LineLayouts::pieceLefts(const Line& entry) const
+qreal LineLayouts::leftOfPlace(const Line& entry, qsizetype place) const
 {
     // Pieces stand from left to right in their visual order: a right-to-left line's first piece
     // at its right end, and in a line of mixed directions as the bidi levels order them.
-    const auto pieces = qsizetype(entry.pieces.size());
-    std::vector<qreal> lefts(std::size_t(pieces), 0);
-    qreal x = 0;
-    for (qsizetype visual = 0; visual < pieces; ++visual) {
-        const qsizetype piece = visualPiece(entry, visual);
-        lefts[std::size_t(piece)] = x;
-        x += pieceWidth(entry, piece);
-    }
-    return lefts;
+    return entry.widths.before(std::size_t(place))
+        + entry.unmeasured.before(std::size_t(place)) * estimatedCharWidth(entry);
 }
 
 qreal LineLayouts::pieceLeft(const Line& entry, qsizetype piece) const
 {
-    if (!entry.visual.empty())
-        return pieceLefts(entry)[std::size_t(piece)];
-    qreal x = 0;
-    if (entry.direction == Qt::RightToLeft) {
-        for (auto i = qsizetype(entry.pieces.size()) - 1; i > piece; --i)
-            x += pieceWidth(entry, i);
-    } else {
-        for (qsizetype i = 0; i < piece; ++i)
-            x += pieceWidth(entry, i);
+    return leftOfPlace(entry, visualPlace(entry, piece));
+}
+
+qsizetype LineLayouts::placeAtX(const Line& entry, qreal x) const
+{
+    const std::vector<qreal>& widths = entry.widths.tree();
+    const std::vector<qreal>& unmeasured = entry.unmeasured.tree();
+    const std::size_t count = entry.pieces.size();
+    const qreal perCharacter = estimatedCharWidth(entry);
+    std::size_t step = 1;
+    while (step * 2 <= count)
+        step *= 2;
+    std::size_t place = 0;
+    qreal left = 0;
+    for (; step > 0; step /= 2) {
+        const std::size_t next = place + step;
+        if (next > count)
+            continue;
+        const qreal reach = left + widths[next] + unmeasured[next] * perCharacter;
+        if (reach <= x) {
+            place = next;
+            left = reach;
+        }
     }
-    return x;
+    return std::min<qsizetype>(qsizetype(place), qsizetype(count) - 1);
+}
+
+void LineLayouts::measureLeft(qsizetype lineNumber, Line& entry, qsizetype beforePlace, qreal right)
+{
+    if (entry.pieces.size() < 2)
+        return;
+    beforePlace = std::min<qsizetype>(beforePlace, qsizetype(entry.pieces.size()));
+    for (qsizetype place = entry.measuredFrom; place < beforePlace; ++place) {
+        const qsizetype piece = visualPiece(entry, place);
+        PieceState& state = entry.pieces[std::size_t(piece)];
+        if (state.width < 0) {
+            if (m_budget <= 0 || leftOfPlace(entry, place) > right)
+                return;
+            const bool hadLayout = state.layout != nullptr;
+            measure(lineNumber, entry, piece);
+            m_budget -= entry.starts[std::size_t(piece) + 1] - entry.starts[std::size_t(piece)];
+            // Measured for its width alone unless it is shown: piecesIn keeps what it draws.
+            if (!hadLayout)
+                entry.pieces[std::size_t(piece)].layout.reset();
+        }
+        if (place == entry.measuredFrom)
+            entry.measuredFrom = place + 1;
+    }
+}
+
+void LineLayouts::measureLeftOf(qsizetype lineNumber, Line& entry, qreal right)
+{
+    measureLeft(lineNumber, entry, qsizetype(entry.pieces.size()), right);
+}
+
+void LineLayouts::measureThrough(qsizetype lineNumber, Line& entry, qsizetype piece)
+{
+    measureLeft(lineNumber, entry, visualPlace(entry, piece), UnboundedWidth * 1e9);
 }
 
 qreal LineLayouts::tabStop() const
@@ -532,9 +697,10 @@ qreal LineLayouts::phaseOf(qsizetype lineNumber, Line& entry, qsizetype piece)
     const qreal stop = tabStop();
     qreal x = 0;
     for (qsizetype before = piece - 1; before >= 0; --before) {
-        const QTextLayout& layout = layoutOf(lineNumber, entry, before);
+        measure(lineNumber, entry, before);
         const PieceState& state = entry.pieces[std::size_t(before)];
         if (state.holdsTab) {
+            const QTextLayout& layout = layoutOf(lineNumber, entry, before);
             const auto lastTab = int(layout.text().lastIndexOf(u'\t'));
             x += state.width - layout.lineAt(0).cursorToX(lastTab + 1);
             break;
@@ -589,15 +755,37 @@ void LineLayouts::measure(qsizetype lineNumber, Line& entry, qsizetype piece)
         [&](QStringView run) { holdsTab = holdsTab || run.contains(u'\t'); });
     const qreal phase = holdsTab ? phaseOf(lineNumber, entry, piece) : 0;
     // phaseOf may have measured other pieces; this one's state is still where it was.
+    setLayout(entry, piece, makeLayout(lineNumber, entry, piece, phase));
     PieceState& measured = entry.pieces[std::size_t(piece)];
-    measured.layout = makeLayout(lineNumber, entry, piece, phase);
     measured.width = measured.layout->lineAt(0).horizontalAdvance();
     measured.phase = phase;
     measured.holdsTab = holdsTab;
     const QTextLine laid = measured.layout->lineAt(0);
     measured.ascent = laid.ascent();
     measured.descent = laid.descent();
+    const auto place = std::size_t(visualPlace(entry, piece));
+    const auto characters = qreal(length);
+    entry.widths.add(place, measured.width);
+    entry.unmeasured.add(place, -characters);
+    entry.measuredWidth += measured.width;
+    entry.measuredCharacters += characters;
+    entry.unmeasuredCharacters -= characters;
     updateHeight(entry);
+    if (entry.unmeasuredCharacters <= 0)
+        noteWidth(lineNumber, entry);
+}
+
+void LineLayouts::noteWidth(qsizetype lineNumber, const Line& entry)
+{
+    if (m_wideFrom <= 0 || entry.measuredWidth < m_wideFrom)
+        return;
+    const auto [found, added] = m_wideLines.try_emplace(lineNumber, entry.measuredWidth);
+    if (!added && found->second != entry.measuredWidth) {
+        found->second = entry.measuredWidth;
+        m_widestRemembered = -1;
+    } else if (m_widestRemembered >= 0) {
+        m_widestRemembered = std::max(m_widestRemembered, entry.measuredWidth);
+    }
 }
 
 const QTextLayout& LineLayouts::layoutOf(qsizetype lineNumber, Line& entry, qsizetype piece)
@@ -606,7 +794,7 @@ const QTextLayout& LineLayouts::layoutOf(qsizetype lineNumber, Line& entry, qsiz
     if (state.width < 0)
         measure(lineNumber, entry, piece);
     else if (!state.layout)
-        state.layout = makeLayout(lineNumber, entry, piece, state.phase);
+        setLayout(entry, piece, makeLayout(lineNumber, entry, piece, state.phase));
     return *entry.pieces[std::size_t(piece)].layout;
 }
 
@@ -631,34 +819,29 @@ LineLayouts::Piece LineLayouts::pieceFor(qsizetype lineNumber, Line& entry, qsiz
 std::vector<LineLayouts::Piece> LineLayouts::piecesIn(qsizetype lineNumber, qreal left, qreal right)
 {
     Line& entry = line(lineNumber);
-    measureLeftOf(lineNumber, entry, right);
+    measureLeftOf(lineNumber, entry, left);
     const auto pieces = qsizetype(entry.pieces.size());
-    std::vector<qreal> lefts;
-    auto overlaps = [&](qsizetype piece) {
-        const qreal x = lefts[std::size_t(piece)];
-        return pieces == 1 || (x <= right && x + pieceWidth(entry, piece) >= left);
-    };
-    // Measuring a piece moves the ones after it: measure until what is in the range stays put.
-    for (bool measuredOne = true; measuredOne;) {
-        measuredOne = false;
-        lefts = pieceLefts(entry);
-        for (qsizetype piece = 0; piece < pieces && !measuredOne; ++piece) {
-            if (entry.pieces[std::size_t(piece)].width < 0 && overlaps(piece)) {
-                measure(lineNumber, entry, piece);
-                measuredOne = true;
-            }
-        }
-    }
     std::vector<Piece> shown;
+    if (pieces == 1) {
+        shown.push_back(pieceFor(lineNumber, entry, 0));
+        return shown;
+    }
+    // From the piece at the left edge rightwards; measuring one moves only those after it.
+    qsizetype place = placeAtX(entry, left);
     qsizetype firstShown = -1;
     qsizetype lastShown = -1;
-    for (qsizetype piece = 0; piece < pieces; ++piece) {
-        if (!overlaps(piece))
+    for (; place < pieces; ++place) {
+        const qsizetype piece = visualPiece(entry, place);
+        if (entry.pieces[std::size_t(piece)].width < 0 && leftOfPlace(entry, place) <= right)
+            measure(lineNumber, entry, piece);
+        const qreal x = leftOfPlace(entry, place);
+        if (x > right)
+            break;
+        if (x + pieceWidth(entry, piece) < left)
             continue;
         shown.push_back(pieceFor(lineNumber, entry, piece));
-        if (firstShown < 0)
-            firstShown = piece;
-        lastShown = piece;
+        firstShown = firstShown < 0 ? piece : std::min(firstShown, piece);
+        lastShown = std::max(lastShown, piece);
     }
     if (shown.empty() && pieces > 0) {
         // Past the line's end: its rightmost piece still answers.
@@ -667,10 +850,7 @@ std::vector<LineLayouts::Piece> LineLayouts::piecesIn(qsizetype lineNumber, qrea
         firstShown = lastShown = last;
     }
     // A long line keeps the layouts of what is seen and its neighbours only.
-    for (qsizetype piece = 0; piece < pieces; ++piece) {
-        if (piece < firstShown - 1 || piece > lastShown + 1)
-            entry.pieces[std::size_t(piece)].layout.reset();
-    }
+    dropLayouts(entry, firstShown - 1, lastShown + 1);
     return shown;
 }
 
@@ -691,21 +871,10 @@ LineLayouts::Piece LineLayouts::pieceAtX(qsizetype lineNumber, qreal x)
 {
     Line& entry = line(lineNumber);
     measureLeftOf(lineNumber, entry, x);
-    const auto pieces = qsizetype(entry.pieces.size());
     qsizetype under = 0;
     // The piece under x by the widths known; measuring it may move it, so look again.
     for (int round = 0; round < 8; ++round) {
-        const std::vector<qreal> lefts = pieceLefts(entry);
-        under = rightmostPiece(entry);
-        for (qsizetype piece = 0; piece < pieces; ++piece) {
-            const qreal left = lefts[std::size_t(piece)];
-            if (x >= left && x < left + pieceWidth(entry, piece)) {
-                under = piece;
-                break;
-            }
-        }
-        if (x < 0)
-            under = leftmostPiece(entry);
+        under = x < 0 ? leftmostPiece(entry) : visualPiece(entry, placeAtX(entry, x));
         if (entry.pieces[std::size_t(under)].width >= 0)
             break;
         measure(lineNumber, entry, under);
@@ -731,48 +900,56 @@ void LineLayouts::measureAround(qsizetype lineNumber, qsizetype column, qreal re
     }
 }
 
-bool LineLayouts::measureSome(qsizetype lineNumber, qsizetype count)
+qsizetype LineLayouts::measureSome(qsizetype lineNumber, qsizetype characters)
 {
     Line& entry = line(lineNumber);
-    bool measuredOne = false;
-    for (std::size_t piece = 0; piece < entry.pieces.size() && count > 0; ++piece) {
-        if (entry.pieces[piece].width >= 0)
-            continue;
-        measure(lineNumber, entry, qsizetype(piece));
-        // Measured for its width alone: the layout goes unless the piece is on the screen.
-        entry.pieces[piece].layout.reset();
-        measuredOne = true;
-        --count;
+    const auto pieces = qsizetype(entry.pieces.size());
+    qsizetype measured = 0;
+    for (qsizetype place = entry.measuredFrom; place < pieces && measured < characters; ++place) {
+        const qsizetype piece = visualPiece(entry, place);
+        if (entry.pieces[std::size_t(piece)].width < 0) {
+            const bool hadLayout = entry.pieces[std::size_t(piece)].layout != nullptr;
+            measure(lineNumber, entry, piece);
+            // Measured for its width alone: the layout goes unless the piece is on the screen.
+            if (!hadLayout && pieces > 1)
+                entry.pieces[std::size_t(piece)].layout.reset();
+            measured += entry.starts[std::size_t(piece) + 1] - entry.starts[std::size_t(piece)];
+        }
+        if (place == entry.measuredFrom)
+            entry.measuredFrom = place + 1;
     }
-    return measuredOne;
+    return measured;
 }
 
 bool LineLayouts::isMeasured(qsizetype lineNumber)
 {
-    const Line& entry = line(lineNumber);
-    return std::all_of(entry.pieces.begin(), entry.pieces.end(),
-        [](const PieceState& piece) { return piece.width >= 0; });
+    return line(lineNumber).unmeasuredCharacters <= 0;
 }
 
 qreal LineLayouts::lineWidth(qsizetype lineNumber)
 {
-    const Line& entry = line(lineNumber);
-    qreal width = 0;
-    for (qsizetype piece = 0; piece < qsizetype(entry.pieces.size()); ++piece)
-        width += pieceWidth(entry, piece);
-    return width;
+    return widthOf(line(lineNumber));
 }
 
-qreal LineLayouts::widestCached() const
+bool LineLayouts::isWidthKnown(qsizetype lineNumber) const
+{
+    if (m_wideLines.count(lineNumber) > 0)
+        return true;
+    const auto found = m_cache.find(lineNumber);
+    return found != m_cache.end() && found->second.unmeasuredCharacters <= 0;
+}
+
+qreal LineLayouts::widestKnown() const
 {
     qreal widest = 0;
-    for (const auto& [number, entry] : m_cache) {
-        qreal width = 0;
-        for (qsizetype piece = 0; piece < qsizetype(entry.pieces.size()); ++piece)
-            width += pieceWidth(entry, piece);
-        widest = std::max(widest, width);
+    for (const auto& [number, entry] : m_cache)
+        widest = std::max(widest, widthOf(entry));
+    if (m_widestRemembered < 0) {
+        m_widestRemembered = 0;
+        for (const auto& [number, width] : m_wideLines)
+            m_widestRemembered = std::max(m_widestRemembered, width);
     }
-    return widest;
+    return std::max(widest, m_widestRemembered);
 }
 
 Qt::LayoutDirection LineLayouts::direction(qsizetype lineNumber)

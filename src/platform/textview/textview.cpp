@@ -25,10 +25,17 @@ namespace {
 constexpr qreal Margin = 4;
 // The most a scroll bar counts to; a wider range is counted in steps of several pixels.
 constexpr qreal MaximumScrollBarValue = 1 << 30;
-// Long lines are measured in the background this many pieces a turn of the event loop, and only
-// up to this length: beyond it the widths of what was never seen stay estimates.
-constexpr qsizetype PiecesMeasuredATurn = 8;
-constexpr qsizetype LongestLineMeasured = 1 << 20;
+// Long lines are measured in the background about this many characters a turn of the event loop,
+// a couple of milliseconds, so that a key waits no longer than that; and only once the user has
+// paused this long, so that keys in a row never wait at all.
+constexpr qsizetype MeasuredWhenIdle = 8192;
+constexpr int IdlePause = 100;
+// No character is wider than this many average ones, as far as the search for the widest line
+// goes: a line too short to be the widest even so is never measured for it.
+constexpr qreal WidestCharacter = 3;
+// Lines shorter than this are measured for the range only when drawn, so that a text of many
+// ordinary lines is not shaped whole in the background; the longest line always is.
+constexpr qsizetype ShortestLineSought = 1024;
 
 } // namespace
 
@@ -104,7 +111,10 @@ void TextView::replace(qsizetype start, qsizetype count, const QString& text)
         && m_lines.lineOf(start + text.size()) == firstLine)
         m_layouts.lineChanged(firstLine, start - m_lines.lineStart(firstLine), count, text.size());
     else
-        m_layouts.forgetFrom(std::max<qsizetype>(firstLine - 1, 0));
+        m_layouts.linesReplaced(firstLine, lastLine, m_lines.lineCount() - linesBefore);
+    if (m_lines.lineCount() != linesBefore || firstLine != lastLine)
+        m_scanLine = m_scanLine < 0 ? std::max<qsizetype>(firstLine - 1, 0)
+                                    : std::min(m_scanLine, std::max<qsizetype>(firstLine - 1, 0));
     m_caret.collapseTo(start + text.size());
     m_preedit.clear();
     updateScrollBars();
@@ -122,6 +132,7 @@ void TextView::resetText(const PieceText& text)
     m_text = text;
     m_lines = LineIndex(m_text);
     m_layouts.setFont(font());
+    restartWidthScan();
     m_caret.collapseTo(0);
     m_preedit.clear();
     updateScrollBars();
@@ -147,6 +158,7 @@ void TextView::continueText(const PieceText& text)
     m_text = text;
     m_lines = LineIndex(m_text);
     m_layouts.clear();
+    restartWidthScan();
     m_preedit.clear();
     setSelection(anchor, caret);
     updateScrollBars();
@@ -250,20 +262,50 @@ qsizetype TextView::lineFromY(qreal y) const
 
 qreal TextView::contentWidth() const
 {
+    // Until every line that may be the widest is measured, the longest counts at the font's
+    // average width unless it is measured.
     const qsizetype longest = m_lines.longestLineNumber();
-    const qreal unseen = m_layouts.isCached(longest)
+    const qreal unseen
+        = m_widthsScanned || m_layouts.isCached(longest) || m_layouts.isWidthKnown(longest)
         ? 0
         : qreal(m_lines.lineEnd(longest) - m_lines.lineStart(longest))
             * m_layouts.averageCharWidth();
-    return std::max(m_layouts.widestCached(), unseen);
+    return std::max(m_layouts.widestKnown(), unseen);
+}
+
+void TextView::restartWidthScan()
+{
+    m_scanLine = 0;
+    m_widthsScanned = false;
+}
+
+qsizetype TextView::nextWidthToMeasure()
+{
+    // A line shorter than this cannot reach past the view, nor past the widest line known.
+    const qreal reach = std::max(m_layouts.widestKnown(), viewport()->width() - 2 * Margin - 1);
+    const qsizetype shortest = std::max(ShortestLineSought,
+        qsizetype(std::floor(reach / (WidestCharacter * m_layouts.averageCharWidth()))));
+    for (;;) {
+        const qsizetype line = m_lines.nextLineAtLeast(m_scanLine, shortest);
+        if (line < 0)
+            return -1;
+        if (!m_layouts.isWidthKnown(line))
+            return line;
+        m_scanLine = line + 1;
+    }
 }
 
 bool TextView::longLinesToMeasure() const
 {
+    if (m_scanLine >= 0)
+        return true;
     auto* self = const_cast<TextView*>(this);
-    for (const qsizetype line : { m_lines.lineOf(m_caret.caret()), m_lines.longestLineNumber() }) {
-        if (m_lines.lineEnd(line) - m_lines.lineStart(line) <= LongestLineMeasured
-            && !self->m_layouts.isMeasured(line))
+    const qsizetype first = firstVisibleLine();
+    const qsizetype last = std::min(first + visibleLineCount(), m_lines.lineCount() - 1);
+    if (!self->m_layouts.isMeasured(m_lines.lineOf(m_caret.caret())))
+        return true;
+    for (qsizetype line = first; line <= last; ++line) {
+        if (!self->m_layouts.isMeasured(line))
             return true;
     }
     return false;
@@ -274,10 +316,29 @@ void TextView::measureLongLines()
     // What is measured left of the caret moves it: the view moves with it, so nothing jumps.
     const qsizetype caretLine = m_lines.lineOf(m_caret.caret());
     const qreal caretBefore = caretRect(m_caret.caret()).left();
-    for (const qsizetype line : { caretLine, m_lines.longestLineNumber() }) {
-        if (m_lines.lineEnd(line) - m_lines.lineStart(line) <= LongestLineMeasured
-            && m_layouts.measureSome(line, PiecesMeasuredATurn))
+    qsizetype left = MeasuredWhenIdle;
+    // The caret's line first, then the others on the screen, then the lines of the whole text
+    // that may be the widest, so that the scroll range comes to end at its real end.
+    left -= m_layouts.measureSome(caretLine, left);
+    const qsizetype first = firstVisibleLine();
+    const qsizetype last = std::min(first + visibleLineCount(), m_lines.lineCount() - 1);
+    for (qsizetype line = first; line <= last && left > 0; ++line)
+        left -= m_layouts.measureSome(line, left);
+    if (left > 0 && m_scanLine >= 0)
+        left -= m_layouts.measureSome(m_lines.longestLineNumber(), left);
+    while (left > 0 && m_scanLine >= 0) {
+        const qsizetype line = nextWidthToMeasure();
+        if (line < 0) {
+            m_scanLine = -1;
+            m_widthsScanned = true;
             break;
+        }
+        left -= m_layouts.measureSome(line, left);
+        if (m_layouts.isMeasured(line))
+            m_scanLine = line + 1;
+        // Measured for its width alone: off the screen, what it was laid out with goes.
+        if (line < first || line > last)
+            m_layouts.forgetLayouts(line);
     }
     const qreal moved = caretRect(m_caret.caret()).left() - caretBefore;
     updateScrollBars();
@@ -286,6 +347,14 @@ void TextView::measureLongLines()
     followLineHeights();
     if (!longLinesToMeasure())
         m_measuring.stop();
+    else if (m_measuring.isActive())
+        m_measuring.start(0, this);
+}
+
+void TextView::measureWhenIdle(bool input)
+{
+    if (input ? m_measuring.isActive() : !m_measuring.isActive() && longLinesToMeasure())
+        m_measuring.start(IdlePause, this);
 }
 
 void TextView::updateScrollBars()
@@ -375,6 +444,7 @@ void TextView::scrollToShow(qsizetype offset, bool minimally)
     }
 
     // What is shown around the position is measured first, so that drawing it moves nothing.
+    startTurn(false);
     const qsizetype start = m_lines.lineStart(line);
     m_layouts.measureAround(
         line, std::min(snapped(offset), m_lines.lineEnd(line)) - start, viewport()->width());
@@ -452,6 +522,13 @@ void TextView::changeEvent(QEvent* event)
 void TextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // Lines as wide as the text area are remembered for the range; a narrower area needs the
+    // lines between too.
+    const qreal textWidth = viewport()->width() - 2 * Margin - 1;
+    if (textWidth < m_wideFrom)
+        restartWidthScan();
+    m_wideFrom = textWidth;
+    m_layouts.setWideFrom(textWidth);
     updateScrollBars();
     if (m_showStartWhenSized)
         ensureCaretVisible();
@@ -504,8 +581,53 @@ void TextView::setDropMarker(std::optional<qsizetype> offset)
     viewport()->update();
 }
 
+bool TextView::viewportEvent(QEvent* event)
+{
+    // A click, a drag or the wheel may measure a line so far again, the paint after it sharing
+    // its budget; a paint of its own may too, unless the last one ran out: a caret blinking on a
+    // line of a gigabyte leaves it to the idle turns.
+    switch (event->type()) {
+    case QEvent::Paint:
+        if (!m_turnStarted && !m_paintsRanOut)
+            m_layouts.refillBudget();
+        m_turnStarted = false;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        startTurn(true);
+        break;
+    default:
+        break;
+    }
+    const bool handled = QAbstractScrollArea::viewportEvent(event);
+    if (event->type() == QEvent::Paint)
+        m_paintsRanOut = m_layouts.budgetSpent();
+    return handled;
+}
+
+void TextView::startTurn(bool input)
+{
+    if (!m_turnStarted)
+        m_layouts.refillBudget();
+    m_turnStarted = true;
+    m_paintsRanOut = false;
+    if (input)
+        measureWhenIdle(true);
+}
+
 bool TextView::event(QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+        startTurn(true);
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys that edit or move in the text are the text's, before any shortcut of the window.
         auto* key = static_cast<QKeyEvent*>(event);

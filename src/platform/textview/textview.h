@@ -65,14 +65,17 @@ public:
     // themselves as stand-ins.
     static QString toDisplayForm(QStringView text);
 
-    // The whole width of the text area's lines: exact for the lines measured, the longest among
-    // them, and counted at the font's average width for a long line not measured yet.
+    // The whole width of the text area's lines: the widest of those measured, or the longest line
+    // at the font's average width while the lines that may be the widest are not all measured.
     qreal contentWidth() const;
     // The height of a line in the font alone; a line drawn in a taller face is taller.
     int lineHeight() const { return m_layouts.lineHeight(); }
     // The height of `line` as far as it has been laid out, the font's elsewhere.
     int lineHeightOf(qsizetype line) const { return m_layouts.heightOf(line); }
     qsizetype firstVisibleLine() const;
+    // Whether long lines are still being measured, or will be at the user's next pause: until
+    // then a part of a line too long to measure at a key may stand at an estimate.
+    bool measuringLongLines() const { return m_measuring.isActive(); }
     qsizetype visibleLineCount() const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -100,6 +103,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
     // The caret movement of a navigation key, or false for a key that moves nothing.
@@ -144,6 +148,16 @@ private:
     // Measures, a little at a time, the long lines whose widths the view still guesses.
     void measureLongLines();
     bool longLinesToMeasure() const;
+    // Starts measuring once the user pauses, if there is anything to measure; after `input`,
+    // puts off measuring already under way until the next pause.
+    void measureWhenIdle(bool input);
+    // Input, or a jump: what it shows may be measured anew, once until the next paint, and after
+    // `input` measuring in the background waits.
+    void startTurn(bool input);
+    // Looks for the widest line again from the text's start.
+    void restartWidthScan();
+    // The next line that may be the widest and is not measured, from m_scanLine on; -1 at the end.
+    qsizetype nextWidthToMeasure();
     int caretWidth() const;
     void restartCaretBlink();
     void updateCaret();
@@ -167,6 +181,15 @@ private:
     qreal m_scrollXScale = 1;
     bool m_settingScrollX = false;
     QBasicTimer m_measuring;
+    // Where the search for the widest line stands, -1 when it is through; and whether it has
+    // been through the whole text since it was shown.
+    qsizetype m_scanLine = 0;
+    bool m_widthsScanned = false;
+    qreal m_wideFrom = 0;
+    // Whether the last paint spent all it may measure, and whether input or a jump since then
+    // has measured on a budget the next paint shares.
+    bool m_paintsRanOut = false;
+    bool m_turnStarted = false;
 
     QBasicTimer m_blink;
     bool m_caretShown = true;

@@ -74,8 +74,7 @@ void TextView::paintEvent(QPaintEvent* event)
     if (contentWidth() != widthBefore)
         updateScrollBars();
     followLineHeights();
-    if (!m_measuring.isActive() && longLinesToMeasure())
-        m_measuring.start(0, this);
+    measureWhenIdle(false);
 }
 
 void TextView::paintLine(QPainter& painter, qsizetype line, qreal top)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 #include <QTextCursor>
@@ -313,7 +314,9 @@ private slots:
     void linesOfMixedScriptsDoNotOverlap();
     void directionsMixAsInTheWholeLine_data() { addMixedLines(); }
     void directionsMixAsInTheWholeLine();
+    void identicalLongLinesLineUp_data();
     void identicalLongLinesLineUp();
+    void theRangeEndsAtTheWidestLinesEnd();
 };
 
 void LongLinesTest::initTestCase()
@@ -757,25 +760,42 @@ void LongLinesTest::directionsMixAsInTheWholeLine()
     QVERIFY(compared > 50);
 }
 
+void LongLinesTest::identicalLongLinesLineUp_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    // Whether the lines line up at once, or once the view has been idle: a key and its paint
+    // measure some tens of thousands of characters at most.
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("30,000 characters") << qsizetype(30000) << true;
+    QTest::newRow("2,000,000 characters") << qsizetype(2000000) << false;
+    QTest::newRow("5,000,000 characters") << qsizetype(5000000) << false;
+}
+
 void LongLinesTest::identicalLongLinesLineUp()
 {
     // Three identical lines, each far longer than the screen: the lines not holding the caret are
     // measured up to the screen too, so their characters stand under the caret line's, and Down
-    // keeps the caret's column.
+    // keeps the caret's column, from the middle of the lines and from their ends. What a key
+    // or a paint measures is bounded; lines longer than that line up once the view has been idle.
+    QFETCH(qsizetype, length);
+    QFETCH(bool, atOnce);
     const QString line = wordsOf({ QStringLiteral("lorem"), QStringLiteral("ipsum"),
                                      QStringLiteral("WIDE"), QStringLiteral("ill") },
-        u' ', 30000);
+        u' ', length);
     Shown shown(QStringList(3, line).join(QStringLiteral("\r\n")));
     QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
     const LineIndex& lines = shown.box.lines();
-    for (const qsizetype column : { qsizetype(15001), line.size() }) {
+    for (const qsizetype column : { length / 2 + 1, line.size() }) {
         shown.box.setCaret(column);
         shown.box.ensureCaretVisible();
         QVERIFY(shown.inView(column));
+        if (!atOnce)
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.box.measuringLongLines(), 120000);
         for (const qsizetype other : { 1, 2 }) {
             const qreal x = shown.box.caretRect(lines.lineStart(other) + column).left();
             QVERIFY2(std::abs(x - shown.box.caretRect(column).left()) < 0.5,
-                qPrintable(QStringLiteral("column %1 of line %2 stands at x %3, of line 0 at %4")
+                qPrintable(QStringLiteral("%1 column %2 of line %3 stands at x %4, of line 0 at %5")
+                               .arg(row())
                                .arg(column)
                                .arg(other)
                                .arg(x)
@@ -786,6 +806,38 @@ void LongLinesTest::identicalLongLinesLineUp()
         QTest::keyClick(&shown.box, Qt::Key_Down);
         QCOMPARE(shown.box.caret() - lines.lineStart(2), column);
     }
+}
+
+void LongLinesTest::theRangeEndsAtTheWidestLinesEnd()
+{
+    // The longest line in characters is not the widest: a shorter line of wide characters, far
+    // below the screen, is. Once the view has been idle, the horizontal range ends where that
+    // line ends, as the line laid out whole has it, without the caret ever going there.
+    const QString narrow = repeated(QStringLiteral("il"), 4500);
+    const QString wide = repeated(QStringLiteral("\u4E2D\u6587"), 2500);
+    QStringList text(100, QStringLiteral("short"));
+    text << narrow;
+    text += QStringList(100, QStringLiteral("short"));
+    text << wide << QStringLiteral("short");
+    Shown shown(text.join(QStringLiteral("\r\n")));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    const qreal wholeWidth = WholeLine(wide, shown.box.font()).x(wide.size());
+    QVERIFY(wholeWidth > WholeLine(narrow, shown.box.font()).x(narrow.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.box.measuringLongLines(), 60000);
+    QVERIFY2(std::abs(shown.box.contentWidth() - wholeWidth) < 1,
+        qPrintable(QStringLiteral("the view counts its lines %1 px wide, the widest is %2 px")
+                       .arg(shown.box.contentWidth())
+                       .arg(wholeWidth)));
+    // Scrolled right as far as the bar goes, the wide line's end is at the view's right edge.
+    QScrollBar* bar = shown.box.horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    const qsizetype end = shown.box.lines().lineEnd(201);
+    const qreal endX = shown.box.caretRect(end).left();
+    const int right = shown.viewport()->width();
+    QVERIFY2(endX <= right && endX > right - 12,
+        qPrintable(QStringLiteral("at the range's end the widest line ends at x %1 of %2")
+                       .arg(endX)
+                       .arg(right)));
 }
 
 QTEST_MAIN(LongLinesTest)

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextLayout>
 
 using namespace quillet;
@@ -28,6 +31,23 @@ struct Shown
     QWidget* viewport() const { return box.viewport(); }
     TextBox box;
 };
+
+void layOutOneLine(QTextLayout& layout);
+
+// The first of a few scripts that falls back to a face taller than the fixed one, which the
+// view is shown in; empty where none does.
+QString tallerScript(int normal)
+{
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const QString& candidate : { QStringLiteral("\u4E2D"), QStringLiteral("\u0F40\u0F74"),
+             QStringLiteral("\u1000\u103C"), QStringLiteral("\u0E0D\u0E39") }) {
+        QTextLayout layout(candidate, font);
+        layOutOneLine(layout);
+        if (std::ceil(layout.lineAt(0).ascent() + layout.lineAt(0).descent()) > normal)
+            return candidate;
+    }
+    return {};
+}
 
 void layOutOneLine(QTextLayout& layout)
 {
@@ -61,6 +81,7 @@ private slots:
     void tabsAdvanceToStopsEveryEightAverageCharacters();
     void everyLineHasRoomForTheFacesItFallsBackTo();
     void aLineInATallerFaceIsTallerAlone();
+    void linesStandWhereTheBareWidgetPutsThem();
     void underlineRunsThroughTabs();
     void doubleClickTakesTheWordAtTheCaretPositionOfTheClick_data();
     void doubleClickTakesTheWordAtTheCaretPositionOfTheClick();
@@ -331,18 +352,8 @@ void TextViewTest::aLineInATallerFaceIsTallerAlone()
 {
     // One character of another script among Latin lines: only its line grows, and only while
     // the character is there. The first script here that falls back to a taller face is used.
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const int normal = Shown(QString()).box.lineHeight();
-    QString tall;
-    for (const QString& candidate : { QStringLiteral("\u4E2D"), QStringLiteral("\u0F40\u0F74"),
-             QStringLiteral("\u1000\u103C"), QStringLiteral("\u0E0D\u0E39") }) {
-        QTextLayout layout(candidate, font);
-        layOutOneLine(layout);
-        if (std::ceil(layout.lineAt(0).ascent() + layout.lineAt(0).descent()) > normal) {
-            tall = candidate;
-            break;
-        }
-    }
+    const QString tall = tallerScript(normal);
     if (tall.isEmpty())
         QSKIP("no script here falls back to a face taller than the fixed one");
     QStringList lines;
@@ -501,6 +512,65 @@ void TextViewTest::theScrollRangeEndsAtTheWidestLine()
     QTest::keyClick(&shown.box, Qt::Key_Delete);
     QCOMPARE(shown.box.text(), QStringLiteral("short"));
     QCOMPARE(horizontal->maximum(), 0);
+}
+
+void TextViewTest::linesStandWhereTheBareWidgetPutsThem()
+{
+    // Latin lines and one in a script that falls back to a taller face: every line's top is where
+    // the bare plain text widget puts it, so only that line is taller and the others keep the
+    // font's height. At this scale, and in a run of this test at twice it.
+    const int normal = Shown(QString()).box.lineHeight();
+    const QString tall = tallerScript(normal);
+    if (tall.isEmpty())
+        QSKIP("no script here falls back to a face taller than the fixed one");
+    QStringList lines;
+    for (int i = 0; i < 10; ++i)
+        lines << QStringLiteral("line %1 of Latin text").arg(i);
+    lines[3] = tall;
+    Shown shown(lines.join(QStringLiteral("\r\n")));
+    shown.box.resize(400, 400);
+    QPlainTextEdit bare;
+    bare.setFont(shown.box.font());
+    bare.resize(400, 400);
+    bare.setPlainText(lines.join(u'\n'));
+    bare.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    QVERIFY(QTest::qWaitForWindowExposed(&bare));
+    shown.viewport()->grab();
+    bare.viewport()->grab();
+    const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? 2 : 1;
+    QCOMPARE(shown.box.devicePixelRatioF(), scale);
+    auto bareTop = [&](int line) {
+        return qreal(bare.cursorRect(QTextCursor(bare.document()->findBlockByNumber(line))).top());
+    };
+    auto ourTop
+        = [&](int line) { return shown.box.caretRect(shown.box.lines().lineStart(line)).top(); };
+    for (int line = 0; line < lines.size(); ++line) {
+        QVERIFY2(std::abs(ourTop(line) - bareTop(line)) < 0.5,
+            qPrintable(
+                QStringLiteral("at scale %1 line %2 starts at y %3, in the bare widget at %4")
+                    .arg(scale)
+                    .arg(line)
+                    .arg(ourTop(line))
+                    .arg(bareTop(line))));
+    }
+    QVERIFY(ourTop(4) - ourTop(3) > normal);
+    QCOMPARE(ourTop(3) - ourTop(2), qreal(normal));
+    QCOMPARE(ourTop(5) - ourTop(4), qreal(normal));
+
+    if (scale == 1) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("linesStandWhereTheBareWidgetPutsThem") });
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+            output.constData());
+    }
 }
 
 QTEST_MAIN(TextViewTest)
