@@ -24,9 +24,11 @@ constexpr qsizetype MaximumShiftedStops = 8192;
 // An edit this close to a cut may join a cluster across it, so the piece beyond is cut again.
 constexpr qsizetype CutMargin = 64;
 // How many characters left of what is shown a key, with the paint after it, measures at most: a
-// few milliseconds of shaping, so that no key waits on a long line. Lines up to about this long
-// stand exact at once; the view measures the rest of longer ones when idle.
-constexpr qsizetype MeasuredATurn = qsizetype(1) << 16;
+// few milliseconds of shaping, so that no key waits on a long line (a screenful of lines of
+// 100,000 characters seen from their middle costs 8 ms a key until they are measured, against
+// 21 ms at four times this). Lines up to about this long stand exact at once; the view measures
+// the rest of longer ones when idle.
+constexpr qsizetype MeasuredATurn = qsizetype(1) << 14;
 // Lines longer than this are not resolved for bidi: their pieces take the line's direction.
 constexpr qsizetype LongestBidiLine = qsizetype(1) << 24;
 

@@ -764,9 +764,10 @@ void LongLinesTest::identicalLongLinesLineUp_data()
 {
     QTest::addColumn<qsizetype>("length");
     // Whether the lines line up at once, or once the view has been idle: a key and its paint
-    // measure some tens of thousands of characters at most.
+    // measure some thousands of characters at most.
     QTest::addColumn<bool>("atOnce");
-    QTest::newRow("30,000 characters") << qsizetype(30000) << true;
+    QTest::newRow("12,000 characters") << qsizetype(12000) << true;
+    QTest::newRow("30,000 characters") << qsizetype(30000) << false;
     QTest::newRow("2,000,000 characters") << qsizetype(2000000) << false;
     QTest::newRow("5,000,000 characters") << qsizetype(5000000) << false;
 }
