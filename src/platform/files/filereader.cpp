@@ -171,7 +171,11 @@ bool readsOnDemand(qint64 size)
     return shouldReadOnDemand(size);
 }
 
-ReadResult readFileBytes(const QString& path)
+namespace {
+
+// Keeps a regular file open to be read on demand when `onDemand(size)` says so; reads it whole
+// otherwise, and refuses what readWholeOpenFile refuses, in its words.
+ReadResult readOrKeepOpen(const QString& path, bool (*onDemand)(qint64 size))
 {
     ReadResult failed;
     const int fd = openForReading(path, failed);
@@ -180,9 +184,9 @@ ReadResult readFileBytes(const QString& path)
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !shouldReadOnDemand(info.st_size)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !onDemand(info.st_size)
         || startsAsUtf16(fd))
-        return readWholeOpenFile(fd, path); // which says why it refuses what it refuses
+        return readWholeOpenFile(fd, path);
     // Nothing is read yet: the index reads each chunk once, and the text each chunk it shows.
     ReadResult result;
     result.ok = true;
@@ -190,21 +194,16 @@ ReadResult readFileBytes(const QString& path)
     return result;
 }
 
+} // namespace
+
+ReadResult readFileBytes(const QString& path)
+{
+    return readOrKeepOpen(path, shouldReadOnDemand);
+}
+
 ReadResult readOnDemand(const QString& path)
 {
-    ReadResult failed;
-    const int fd = openForReading(path, failed);
-    if (fd < 0)
-        return failed;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || startsAsUtf16(fd))
-        return readWholeOpenFile(fd, path); // which says why it refuses what it refuses
-    ReadResult result;
-    result.ok = true;
-    result.source = FileSource::take(fd, info.st_size, path);
-    return result;
+    return readOrKeepOpen(path, [](qint64) { return true; });
 }
 
 ReadResult readWholeOpenFile(int fd, const QString& path, const ReadProgress& progress)

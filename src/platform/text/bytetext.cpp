@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,29 @@ char16_t unitAt(const unsigned char* data, qint64 at, bool littleEndian)
 }
 
 constexpr std::size_t NotBroken = std::numeric_limits<std::size_t>::max();
+
+// Runs work(first, last) over `chunks` chunks cut into one run of chunks a thread, the calling
+// thread taking the first.
+void onEveryThread(
+    int threads, std::size_t chunks, const std::function<void(std::size_t, std::size_t)>& work)
+{
+    const std::size_t parts = std::clamp<std::size_t>(
+        std::size_t(std::max(threads, 1)), 1, std::max<std::size_t>(chunks, 1));
+    std::vector<std::thread> helpers;
+    helpers.reserve(parts - 1);
+    for (std::size_t part = 1; part < parts; ++part)
+        helpers.emplace_back(work, chunks * part / parts, chunks * (part + 1) / parts);
+    work(0, chunks / parts);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Lowers `first` to `chunk` unless it is lower already: the first chunk that could not be read.
+void lowerTo(std::atomic<std::size_t>& first, std::size_t chunk)
+{
+    std::size_t now = first.load();
+    while (chunk < now && !first.compare_exchange_weak(now, chunk)) { }
+}
 
 } // namespace
 
@@ -78,19 +102,9 @@ ByteText ByteText::index(QByteArray bytes, int threads, qint64 chunkBytes)
     const std::vector<qint64> cuts = chunkCuts(bytes, chunkBytes);
     const std::size_t chunks = cuts.empty() ? 0 : cuts.size() - 1;
     std::vector<ChunkSummary> summaries(chunks);
-    const std::size_t parts = std::clamp<std::size_t>(
-        std::size_t(std::max(threads, 1)), 1, std::max<std::size_t>(chunks, 1));
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part) {
-        helpers.emplace_back([&, part] {
-            summarizeChunks(
-                bytes, cuts, chunks * part / parts, chunks * (part + 1) / parts, summaries);
-        });
-    }
-    summarizeChunks(bytes, cuts, 0, chunks / parts, summaries);
-    for (std::thread& helper : helpers)
-        helper.join();
+    onEveryThread(threads, chunks, [&](std::size_t first, std::size_t last) {
+        summarizeChunks(bytes, cuts, first, last, summaries);
+    });
     return join(std::move(bytes), cuts, summaries);
 }
 
@@ -149,22 +163,13 @@ ByteText ByteText::index(std::shared_ptr<const FileSource> file, int threads, qi
             // Which chunk of the batch could not be read: those before it are still the file's.
             for (std::size_t chunk = begin; chunk < end; ++chunk) {
                 if (!take(chunk, chunk + 1, batch)) {
-                    std::size_t broken = firstBroken.load();
-                    while (chunk < broken && !firstBroken.compare_exchange_weak(broken, chunk)) { }
+                    lowerTo(firstBroken, chunk);
                     break;
                 }
             }
         }
     };
-    const std::size_t parts = std::clamp<std::size_t>(
-        std::size_t(std::max(threads, 1)), 1, std::max<std::size_t>(chunks, 1));
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part)
-        helpers.emplace_back(summarize, chunks * part / parts, chunks * (part + 1) / parts);
-    summarize(0, chunks / parts);
-    for (std::thread& helper : helpers)
-        helper.join();
+    onEveryThread(threads, chunks, summarize);
     // Chunks after a broken one may have been read before it broke: they are dropped as well,
     // and from the last chunk read on the cuts fall where the rule would put them unread.
     const std::size_t broken = firstBroken.load();
@@ -204,23 +209,14 @@ ByteText ByteText::indexCutInTurn(
             copy.resize(size);
             if (chunk >= firstBroken.load() || !source.read(cuts[chunk], size, copy.data())) {
                 summaries[chunk] = ChunkSummary {};
-                std::size_t from = firstBroken.load();
-                while (chunk < from && !firstBroken.compare_exchange_weak(from, chunk)) { }
+                lowerTo(firstBroken, chunk);
                 continue;
             }
             summaries[chunk] = summarizeChunk(copy);
             onDemand->hashes[chunk] = chunkHash(copy);
         }
     };
-    const std::size_t parts = std::clamp<std::size_t>(
-        std::size_t(std::max(threads, 1)), 1, std::max<std::size_t>(chunks, 1));
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part)
-        helpers.emplace_back(summarize, chunks * part / parts, chunks * (part + 1) / parts);
-    summarize(0, chunks / parts);
-    for (std::thread& helper : helpers)
-        helper.join();
+    onEveryThread(threads, chunks, summarize);
     // Chunks after a broken one may have been read before it broke: they are dropped as well.
     for (std::size_t chunk = firstBroken.load(); chunk < chunks; ++chunk)
         summaries[chunk] = ChunkSummary {};
