@@ -12,6 +12,7 @@
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -106,9 +107,17 @@ qsizetype readInParallel(int fd, QByteArray& bytes, const ReadProgress& progress
         reached[std::size_t(part)] = at;
     };
     std::vector<std::thread> helpers;
-    for (int part = 1; part < threads; ++part)
-        helpers.emplace_back(readPart, part);
+    int started = 1;
+    try {
+        for (; started < threads; ++started)
+            helpers.emplace_back(readPart, started);
+    } catch (const std::system_error&) {
+        // No thread to spare (its stack needs address space a limit may not leave): the parts
+        // it would have read are read here.
+    }
     readPart(0);
+    for (int part = started; part < threads; ++part)
+        readPart(part);
     for (std::thread& helper : helpers)
         helper.join();
     // Whole from the start up to where the first part that ended early stopped.

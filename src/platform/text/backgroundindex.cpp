@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 namespace quillet {
 
@@ -9,9 +10,15 @@ BackgroundIndex::BackgroundIndex(Read read, std::function<void()> whenDone, Read
     : m_shared(std::make_shared<Shared>())
 {
     m_shared->whenDone = std::move(whenDone);
-    m_thread
-        = std::thread([shared = m_shared, read = std::move(read),
-                          instead = std::move(insteadOnDemand)] { run(*shared, read, instead); });
+    const auto work = [shared = m_shared, read = std::move(read),
+                          instead = std::move(insteadOnDemand)] { run(*shared, read, instead); };
+    try {
+        m_thread = std::thread(work);
+    } catch (const std::system_error&) {
+        // No thread to be had (its stack needs address space a limit may not leave): the file is
+        // read here, and the window waits for it as it would for a file read whole.
+        work();
+    }
 }
 
 BackgroundIndex::~BackgroundIndex()

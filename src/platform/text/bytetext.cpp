@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace quillet {
@@ -27,7 +28,8 @@ char16_t unitAt(const unsigned char* data, qint64 at, bool littleEndian)
 constexpr std::size_t NotBroken = std::numeric_limits<std::size_t>::max();
 
 // Runs work(first, last) over `chunks` chunks cut into one run of chunks a thread, the calling
-// thread taking the first.
+// thread taking the first, and any run whose thread could not be had (a thread needs address
+// space for its stack, which a limit may not leave).
 void onEveryThread(
     int threads, std::size_t chunks, const std::function<void(std::size_t, std::size_t)>& work)
 {
@@ -35,9 +37,14 @@ void onEveryThread(
         std::size_t(std::max(threads, 1)), 1, std::max<std::size_t>(chunks, 1));
     std::vector<std::thread> helpers;
     helpers.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part)
-        helpers.emplace_back(work, chunks * part / parts, chunks * (part + 1) / parts);
+    std::size_t started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back(work, chunks * started / parts, chunks * (started + 1) / parts);
+    } catch (const std::system_error&) { }
     work(0, chunks / parts);
+    for (std::size_t part = started; part < parts; ++part)
+        work(chunks * part / parts, chunks * (part + 1) / parts);
     for (std::thread& helper : helpers)
         helper.join();
 }
