@@ -299,17 +299,8 @@ void summarizeLines(const char* data, qint64 size, bool ascii, ChunkSummary& sum
 
 std::vector<qint64> chunkCuts(QByteArrayView bytes, qint64 chunkBytes)
 {
-    return chunkCuts(bytes.size(), chunkBytes, [bytes](qint64 from, qint64 count, char* into) {
-        std::memcpy(into, bytes.data() + from, std::size_t(count));
-        return true;
-    });
-}
-
-std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
-    const std::function<bool(qint64 from, qint64 count, char* into)>& read, std::size_t* unreadable)
-{
-    constexpr std::size_t Readable = std::size_t(-1);
-    std::size_t failed = Readable;
+    const qint64 size = bytes.size();
+    const auto byteAt = [&bytes](qint64 byte) { return bytes[byte]; };
     chunkBytes = std::max<qint64>(chunkBytes, 1);
     std::vector<qint64> cuts { 0 };
     cuts.reserve(std::size_t(size / chunkBytes + 2));
@@ -319,19 +310,9 @@ std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
     for (qint64 at = chunkBytes; at < size; at += chunkBytes) {
         if (at <= last)
             continue; // a cut moved forward past this one: only with chunks of a few bytes
-        // The bytes the rule looks at: back to the last cut at most, up to the end.
-        const qint64 from = std::max(last, at - ChunkCutReach);
-        const qint64 to = std::min(size, at + ChunkCutReach);
-        char window[2 * ChunkCutReach];
-        qint64 cut = at;
-        if (failed == Readable && read(from, to - from, window)) {
-            const auto byteAt = [&](qint64 byte) { return window[byte - from]; };
-            cut = cutBackFrom(byteAt, at, last);
-            if (cut <= last)
-                cut = cutForwardFrom(byteAt, at, size);
-        } else if (failed == Readable) {
-            failed = cuts.size() - 1;
-        }
+        qint64 cut = cutBackFrom(byteAt, at, last);
+        if (cut <= last)
+            cut = cutForwardFrom(byteAt, at, size);
         if (cut >= size)
             break;
         cuts.push_back(cut);
@@ -339,8 +320,6 @@ std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
     }
     if (size > 0)
         cuts.push_back(size);
-    if (unreadable)
-        *unreadable = failed;
     return cuts;
 }
 

@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
-#include <functional>
 #include <vector>
 
 namespace quillet {
@@ -57,14 +56,8 @@ struct ChunkSummary
 // so each chunk decodes and counts its breaks on its own as it would in the whole.
 std::vector<qint64> chunkCuts(QByteArrayView bytes, qint64 chunkBytes);
 
-// The same cuts for `size` bytes read on demand: `read(from, count, into)` gives the few bytes
-// around each cut, false when it cannot. One rule for both: a cut needs no more than
-// ChunkCutReach bytes on either side of where it would fall. A cut whose bytes cannot be read
-// stays where it would fall, and `unreadable`, when given, is the first chunk it ends.
+// The cut rule looks no further than this on either side of where a cut would fall.
 inline constexpr qint64 ChunkCutReach = 4;
-std::vector<qint64> chunkCuts(qint64 size, qint64 chunkBytes,
-    const std::function<bool(qint64 from, qint64 count, char* into)>& read,
-    std::size_t* unreadable = nullptr);
 
 // Chunks longer than this are cut apart at once: each cut depends only on the bytes around it.
 inline constexpr qint64 ChunksCutApartOver = 2 * ChunkCutReach;

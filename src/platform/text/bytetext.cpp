@@ -117,8 +117,9 @@ ByteText ByteText::index(QByteArray bytes, int threads, qint64 chunkBytes)
 
 ByteText ByteText::index(std::shared_ptr<const FileSource> file, int threads, qint64 chunkBytes)
 {
-    if (chunkBytes <= ChunksCutApartOver)
-        return indexCutInTurn(std::move(file), threads, chunkBytes);
+    // Chunks of a few bytes would need their cuts found one after the other; no reader needs
+    // them that small.
+    chunkBytes = std::max(chunkBytes, ChunksCutApartOver + 1);
     auto onDemand = std::make_shared<OnDemand>();
     onDemand->file = std::move(file);
     const FileSource& source = *onDemand->file;
@@ -185,48 +186,6 @@ ByteText ByteText::index(std::shared_ptr<const FileSource> file, int threads, qi
             = chunk == broken ? (chunk > 0 ? ends[chunk - 1] : 0) : qint64(chunk) * chunkBytes;
         summaries[chunk] = ChunkSummary {};
     }
-    ByteText text = join(QByteArray(), cuts, summaries);
-    text.m_onDemand = std::move(onDemand);
-    if (firstBroken.load() != NotBroken)
-        text.m_onDemand->breakAt(firstBroken.load());
-    return text;
-}
-
-ByteText ByteText::indexCutInTurn(
-    std::shared_ptr<const FileSource> file, int threads, qint64 chunkBytes)
-{
-    auto onDemand = std::make_shared<OnDemand>();
-    onDemand->file = std::move(file);
-    const FileSource& source = *onDemand->file;
-    std::size_t broken = NotBroken;
-    const std::vector<qint64> cuts = chunkCuts(
-        source.size(), chunkBytes,
-        [&source](qint64 from, qint64 count, char* into) { return source.read(from, count, into); },
-        &broken);
-    const std::size_t chunks = cuts.empty() ? 0 : cuts.size() - 1;
-    std::vector<ChunkSummary> summaries(chunks);
-    onDemand->hashes.resize(chunks);
-    std::atomic<std::size_t> firstBroken { broken };
-    // Each chunk is read once and summarised and hashed from what was read, so both describe the
-    // same bytes. One that cannot be read whole counts as empty: the text is broken from there.
-    const auto summarize = [&](std::size_t first, std::size_t last) {
-        QByteArray copy;
-        for (std::size_t chunk = first; chunk < last; ++chunk) {
-            const qint64 size = cuts[chunk + 1] - cuts[chunk];
-            copy.resize(size);
-            if (chunk >= firstBroken.load() || !source.read(cuts[chunk], size, copy.data())) {
-                summaries[chunk] = ChunkSummary {};
-                lowerTo(firstBroken, chunk);
-                continue;
-            }
-            summaries[chunk] = summarizeChunk(copy);
-            onDemand->hashes[chunk] = chunkHash(copy);
-        }
-    };
-    onEveryThread(threads, chunks, summarize);
-    // Chunks after a broken one may have been read before it broke: they are dropped as well.
-    for (std::size_t chunk = firstBroken.load(); chunk < chunks; ++chunk)
-        summaries[chunk] = ChunkSummary {};
     ByteText text = join(QByteArray(), cuts, summaries);
     text.m_onDemand = std::move(onDemand);
     if (firstBroken.load() != NotBroken)

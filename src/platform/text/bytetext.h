@@ -126,10 +126,6 @@ public:
     qint64 positionOfByte(qint64 byte) const;
 
 private:
-    // index() of a file in chunks of a few bytes, whose cuts must be found one after the other.
-    static ByteText indexCutInTurn(
-        std::shared_ptr<const FileSource> file, int threads, qint64 chunkBytes);
-
     // Where a position falls: the first byte of the character holding it, and how many of that
     // character's units come before the position (1 inside a break shown as CR LF or a pair).
     struct Place
